@@ -1,0 +1,24 @@
+// The class library's free store: the allocator behind the array allocations of the module's classes
+// (the packet queue's buffer) and of the class library's own objects.
+//
+// AfxAllocBytes reports a failed allocation by throwing std::bad_alloc, or by returning null when a fault hook
+// asks for that; callers handle both. Memory from AfxAllocBytes goes back through AfxFreeBytes only.
+#pragma once
+
+#include "classlib/Export.h"
+
+#include <cstddef>
+
+CLASSLIB_API void* AfxAllocBytes(std::size_t nBytes);
+CLASSLIB_API void AfxFreeBytes(void* pBlock) noexcept;
+
+// Test seam: a hook asked before every allocation. It answers how the allocation of nBytes is to go.
+enum AfxAllocOutcome {
+    afxAllocSucceed = 0, // allocate as usual
+    afxAllocReturnNull,  // fail by returning null
+    afxAllocThrow,       // fail by throwing std::bad_alloc
+};
+typedef AfxAllocOutcome (*AFX_ALLOC_FAULT_HOOK)(std::size_t nBytes);
+
+// Installs the hook (null removes it) and returns the one it replaces. Process-wide; tests only.
+CLASSLIB_API AFX_ALLOC_FAULT_HOOK AfxSetAllocFaultHook(AFX_ALLOC_FAULT_HOOK pfnHook);

@@ -1,0 +1,35 @@
+// The one door to the operating system.
+//
+// Code of the project includes this header for every Win32 name it uses. On Windows it is the system's own
+// <windows.h>; elsewhere it declares the project's own layer (platform/posix/*.h, implemented in
+// platform/*_posix.cpp), which reproduces the behaviour of each call that the library relies on. What the
+// layer reproduces, call by call, and where it differs, is in platform/README.md.
+#pragma once
+
+#include "platform/Export.h"
+
+#ifdef _WIN32
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <process.h>
+
+#define PLATFORM_API
+
+#else
+
+#ifdef QZ_PLATFORM_BUILD
+#define PLATFORM_API QZ_DLL_EXPORT
+#else
+#define PLATFORM_API QZ_DLL_IMPORT
+#endif
+
+#include "platform/posix/types.h"
+#include "platform/posix/kernel.h"
+
+#endif

@@ -1,0 +1,144 @@
+#include "queue/DataStorage.h"
+
+#include "classlib/FreeStore.h"
+#include "queue/TimeStamp.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr DWORD kHeadSize = sizeof(tagDataHead);
+constexpr uint64_t kMaxCapacity = 0xFFFFFFFFu; // offsets and sizes are 32-bit fields
+
+// The growth step is entered by throwing this inside AddData's guarded block.
+enum GrowthNeeded { kGrowthNeeded };
+
+} // namespace
+
+CDataStorage::CDataStorage()
+    : m_dwDataSize(0), m_dwBufferSize(0), m_dwWritePos(0), m_dwWrapPos(0), m_dwReadPos(0), m_dwPacketCount(0),
+      m_pBuffer(nullptr) {}
+
+CDataStorage::~CDataStorage() {
+    AfxFreeBytes(m_pBuffer);
+    m_pBuffer = nullptr;
+}
+
+bool CDataStorage::AddData(WORD wIdentifier, void* const pData, WORD wDataSize) {
+    const DWORD dwStoredSize = DWORD(wDataSize) + kHeadSize;
+    const DWORD dwTimeStamp = DataTimeStampNow();
+
+    // Packets held with R == W == E: they lie in [0, W) and the reader was about to return to offset 0.
+    // Let it return now, or the fit tests below would take the ring for flat and write over them.
+    if (m_dwPacketCount > 0 && m_dwReadPos == m_dwWrapPos && m_dwWritePos == m_dwWrapPos) {
+        m_dwReadPos = 0;
+        m_dwWrapPos = m_dwWritePos;
+    }
+
+    // Sums in 64 bits: near the 32-bit limit D + L or W + L must not wrap into a false fit.
+    try {
+        if (uint64_t(m_dwDataSize) + dwStoredSize > m_dwBufferSize) {
+            throw kGrowthNeeded;
+        }
+        if (m_dwWritePos == m_dwWrapPos) {
+            if (uint64_t(m_dwWritePos) + dwStoredSize <= m_dwBufferSize) {
+                // behind the packets
+            } else if (m_dwReadPos >= dwStoredSize) {
+                m_dwWritePos = 0; // a new lap; E keeps the end of the older one
+            } else {
+                throw kGrowthNeeded;
+            }
+        } else if (uint64_t(m_dwWritePos) + dwStoredSize > m_dwReadPos) {
+            throw kGrowthNeeded;
+        }
+    } catch (...) {
+        const uint64_t grown =
+            uint64_t(m_dwBufferSize) + std::max<uint64_t>(m_dwBufferSize / 2, uint64_t(10) * dwStoredSize);
+        if (grown > kMaxCapacity) {
+            return false;
+        }
+        BYTE* pNewBuffer = nullptr;
+        try {
+            pNewBuffer = static_cast<BYTE*>(AfxAllocBytes(static_cast<size_t>(grown)));
+        } catch (...) {
+            return false;
+        }
+        if (!pNewBuffer) {
+            return false;
+        }
+        if (m_pBuffer) {
+            const DWORD dwOlderLap = m_dwWrapPos - m_dwReadPos;
+            if (dwOlderLap > 0) {
+                std::memcpy(pNewBuffer, m_pBuffer + m_dwReadPos, dwOlderLap);
+            }
+            if (m_dwDataSize > dwOlderLap) {
+                std::memcpy(pNewBuffer + dwOlderLap, m_pBuffer, m_dwWritePos);
+            }
+        }
+        m_dwWritePos = m_dwDataSize;
+        m_dwWrapPos = m_dwDataSize;
+        m_dwReadPos = 0;
+        m_dwBufferSize = static_cast<DWORD>(grown);
+        AfxFreeBytes(m_pBuffer);
+        m_pBuffer = pNewBuffer;
+    }
+
+    const tagDataHead head = {wDataSize, wIdentifier, dwTimeStamp};
+    BYTE* pTarget = m_pBuffer + m_dwWritePos;
+    std::memcpy(pTarget, &head, kHeadSize);
+    if (wDataSize > 0) {
+        std::memcpy(pTarget + kHeadSize, pData, wDataSize);
+    }
+    ++m_dwPacketCount;
+    m_dwDataSize += dwStoredSize;
+    m_dwWritePos += dwStoredSize;
+    m_dwWrapPos = std::max(m_dwWrapPos, m_dwWritePos);
+    return true;
+}
+
+bool CDataStorage::GetData(tagDataHead& DataHead, void* pBuffer, WORD wBufferSize) {
+    if (m_dwDataSize == 0 || m_dwPacketCount == 0) {
+        return false;
+    }
+    if (m_dwReadPos == m_dwWrapPos) {
+        m_dwReadPos = 0;
+        m_dwWrapPos = m_dwWritePos;
+    }
+    const BYTE* pSource = m_pBuffer + m_dwReadPos;
+    std::memcpy(&DataHead, pSource, kHeadSize);
+    const WORD wStoredSize = DataHead.wDataSize;
+    if (wStoredSize != 0) {
+        if (wBufferSize >= wStoredSize) {
+            std::memcpy(pBuffer, pSource + kHeadSize, wStoredSize);
+        } else {
+            DataHead.wDataSize = 0;
+        }
+    }
+    const DWORD dwStoredSize = DWORD(wStoredSize) + kHeadSize;
+    --m_dwPacketCount;
+    m_dwDataSize -= dwStoredSize;
+    m_dwReadPos += dwStoredSize;
+    return true;
+}
+
+void CDataStorage::RemoveData(bool bFreeMemory) {
+    m_dwDataSize = 0;
+    m_dwWritePos = 0;
+    m_dwWrapPos = 0;
+    m_dwReadPos = 0;
+    m_dwPacketCount = 0;
+    if (bFreeMemory) {
+        m_dwBufferSize = 0;
+        AfxFreeBytes(m_pBuffer);
+        m_pBuffer = nullptr;
+    }
+}
+
+bool CDataStorage::GetBurthenInfo(tagBurthenInfo& BurthenInfo) {
+    BurthenInfo.dwDataSize = m_dwDataSize;
+    BurthenInfo.dwBufferSize = m_dwBufferSize;
+    BurthenInfo.dwPacketCount = m_dwPacketCount;
+    return true;
+}

@@ -1,0 +1,426 @@
+#include "queue/DataStorage.h"
+
+#include "classlib/FreeStore.h"
+#include "queue/TimeStamp.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <random>
+#include <vector>
+
+namespace {
+
+// Reaches the ring's offsets, so tests can state where packets went.
+class RingProbe : public CDataStorage {
+public:
+    DWORD R() const { return m_dwReadPos; }
+    DWORD W() const { return m_dwWritePos; }
+    DWORD E() const { return m_dwWrapPos; }
+
+    // Puts the queue in a state too large to build for real (gigabytes), with no buffer behind it.
+    void Fabricate(DWORD dwDataSize, DWORD dwBufferSize, DWORD dwPackets) {
+        m_dwDataSize = dwDataSize;
+        m_dwBufferSize = dwBufferSize;
+        m_dwWritePos = m_dwWrapPos = dwDataSize;
+        m_dwReadPos = 0;
+        m_dwPacketCount = dwPackets;
+    }
+    void Forget() { Fabricate(0, 0, 0); }
+};
+
+struct Load {
+    DWORD held, capacity, packets;
+    bool operator==(const Load& o) const { return held == o.held && capacity == o.capacity && packets == o.packets; }
+};
+std::ostream& operator<<(std::ostream& os, const Load& l) {
+    return os << "{held " << l.held << ", capacity " << l.capacity << ", packets " << l.packets << "}";
+}
+
+Load LoadOf(CDataStorage& queue) {
+    tagBurthenInfo info{0xDEAD, 0xBEEF, 0xCAFE};
+    EXPECT_TRUE(queue.GetBurthenInfo(info));
+    return {info.dwDataSize, info.dwBufferSize, info.dwPacketCount};
+}
+
+// Adds a packet whose payload is `size` bytes of `fill`.
+bool Add(CDataStorage& queue, WORD id, WORD size, BYTE fill = 0) {
+    std::vector<BYTE> payload(size, fill);
+    return queue.AddData(id, payload.data(), size);
+}
+
+// Takes a packet and checks its identifier and payload against what Add stored.
+void ExpectNext(CDataStorage& queue, WORD id, WORD size, BYTE fill = 0) {
+    std::vector<BYTE> buffer(size + 1, 0xEE);
+    tagDataHead head{};
+    ASSERT_TRUE(queue.GetData(head, buffer.data(), static_cast<WORD>(size)));
+    EXPECT_EQ(head.wIdentifier, id);
+    ASSERT_EQ(head.wDataSize, size);
+    for (WORD i = 0; i < size; ++i) {
+        ASSERT_EQ(buffer[i], fill) << "byte " << i << " of packet " << id;
+    }
+    EXPECT_EQ(buffer[size], 0xEE);
+}
+
+TEST(DataStorage, NewQueueIsEmptyWithoutBuffer) {
+    CDataStorage queue;
+    EXPECT_EQ(LoadOf(queue), (Load{0, 0, 0}));
+    tagDataHead head{1, 2, 3};
+    EXPECT_FALSE(queue.GetData(head, nullptr, 0));
+    EXPECT_EQ(head.wDataSize, 1);
+    EXPECT_EQ(head.wIdentifier, 2);
+    EXPECT_EQ(head.dwTimeStamp, 3u);
+}
+
+TEST(DataStorage, CapacityGrowsByTheLargerOfHalfAndTenPackets) {
+    // Ten-byte payloads, stored as 18 bytes: the first buffer holds exactly ten, then each growth adds
+    // max(B / 2, 180).
+    struct Step {
+        int packets;
+        Load load;
+    } const steps[] = {
+        {1, {18, 180, 1}},    {10, {180, 180, 10}}, {11, {198, 360, 11}}, {20, {360, 360, 20}},
+        {21, {378, 540, 21}}, {30, {540, 540, 30}}, {31, {558, 810, 31}},
+    };
+    RingProbe queue;
+    int added = 0;
+    for (const Step& step : steps) {
+        while (added < step.packets) {
+            ASSERT_TRUE(Add(queue, static_cast<WORD>(added), 10, static_cast<BYTE>(added)));
+            ++added;
+        }
+        EXPECT_EQ(LoadOf(queue), step.load) << "after " << step.packets << " packets";
+    }
+    EXPECT_EQ(queue.W(), 558u);
+    EXPECT_EQ(queue.R(), 0u);
+    for (int i = 0; i < added; ++i) {
+        ExpectNext(queue, static_cast<WORD>(i), 10, static_cast<BYTE>(i));
+    }
+}
+
+// Ten 10-byte packets fill a 180-byte buffer; taking one frees [0, 18) for a new lap.
+void FillAndStartNewLap(RingProbe& queue) {
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(Add(queue, static_cast<WORD>(i), 10, static_cast<BYTE>(i)));
+    }
+    ASSERT_EQ(queue.W(), 180u);
+    ASSERT_EQ(queue.E(), 180u);
+    ExpectNext(queue, 0, 10, 0);
+    ASSERT_TRUE(Add(queue, 10, 10, 10)); // exact fit before R
+}
+
+TEST(DataStorage, NewLapStartsAtZeroAndGrowthKeepsTheOrder) {
+    RingProbe queue;
+    FillAndStartNewLap(queue);
+    EXPECT_EQ(queue.W(), 18u);
+    EXPECT_EQ(queue.E(), 180u);
+    EXPECT_EQ(queue.R(), 18u);
+    EXPECT_EQ(LoadOf(queue), (Load{180, 180, 10}));
+
+    ASSERT_TRUE(Add(queue, 11, 10, 11)); // fits nowhere: grows, the older lap moves first
+    EXPECT_EQ(LoadOf(queue), (Load{198, 360, 11}));
+    EXPECT_EQ(queue.R(), 0u);
+    EXPECT_EQ(queue.W(), 198u);
+    for (int i = 1; i <= 11; ++i) {
+        ExpectNext(queue, static_cast<WORD>(i), 10, static_cast<BYTE>(i));
+    }
+    EXPECT_EQ(LoadOf(queue), (Load{0, 360, 0}));
+}
+
+TEST(DataStorage, ReaderReturnsToZeroAfterTheOlderLap) {
+    RingProbe queue;
+    FillAndStartNewLap(queue);
+    for (int i = 1; i <= 9; ++i) {
+        ExpectNext(queue, static_cast<WORD>(i), 10, static_cast<BYTE>(i));
+    }
+    EXPECT_EQ(queue.R(), 180u);
+    EXPECT_EQ(queue.E(), 180u);
+    ExpectNext(queue, 10, 10, 10);
+    EXPECT_EQ(queue.R(), 18u);
+    EXPECT_EQ(LoadOf(queue), (Load{0, 180, 0}));
+}
+
+// Packets held in [0, W) with R == W == E: the fit tests would take the ring for flat. Two ways in.
+TEST(DataStorage, PacketEndingAtTheOlderLapsEndKeepsEveryPacket) {
+    RingProbe queue;
+    FillAndStartNewLap(queue); // W 18, E 180; the older lap holds packets 1..9
+    for (int i = 1; i <= 9; ++i) {
+        ExpectNext(queue, static_cast<WORD>(i), 10, static_cast<BYTE>(i));
+    }
+    // R == E == 180 with packet 10 in [0, 18). 162 more bytes end exactly at E.
+    ASSERT_TRUE(Add(queue, 20, 154, 20));
+    ASSERT_EQ(queue.W(), 180u);
+    ASSERT_EQ(queue.E(), 180u);
+    ASSERT_EQ(queue.R(), 180u);
+    ASSERT_TRUE(Add(queue, 21, 10, 21)); // must not land on packet 10
+    ASSERT_TRUE(Add(queue, 22, 0));
+    ExpectNext(queue, 10, 10, 10);
+    ExpectNext(queue, 20, 154, 20);
+    ExpectNext(queue, 21, 10, 21);
+    ExpectNext(queue, 22, 0);
+    EXPECT_EQ(LoadOf(queue).packets, 0u);
+}
+
+TEST(DataStorage, PacketOfTheWrapLengthWrittenAtZeroKeepsEveryPacket) {
+    RingProbe queue;
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(Add(queue, static_cast<WORD>(i), 10));
+    }
+    for (int i = 0; i < 6; ++i) {
+        ExpectNext(queue, static_cast<WORD>(i), 10);
+    }
+    ASSERT_EQ(queue.R(), 108u); // emptied by reading: R == W == E == 108 in a 180-byte buffer
+    ASSERT_TRUE(Add(queue, 7, 100, 7)); // L == 108 == E, does not fit behind W: written at 0
+    ASSERT_EQ(queue.W(), 108u);
+    ASSERT_EQ(queue.R(), 108u);
+    ASSERT_EQ(queue.E(), 108u);
+    ASSERT_TRUE(Add(queue, 8, 20, 8));
+    ASSERT_TRUE(Add(queue, 9, 50, 9));
+    ExpectNext(queue, 7, 100, 7);
+    ExpectNext(queue, 8, 20, 8);
+    ExpectNext(queue, 9, 50, 9);
+    EXPECT_EQ(LoadOf(queue), (Load{0, 180 + 10 * 58, 0}));
+}
+
+TEST(DataStorage, EmptyingAtOffset108ThenSmallFitsAtZeroLargeGrows) {
+    struct Case {
+        WORD payload;
+        DWORD capacity, w, r, e;
+    } const cases[] = {
+        {92, 180, 100, 108, 108},           // stored length 100: before R, no growth
+        {112, 180 + 10 * 120, 120, 0, 120}, // stored length 120: grows although [0, 120) would fit after moving R
+    };
+    for (const Case& c : cases) {
+        RingProbe queue;
+        for (int i = 0; i < 6; ++i) {
+            ASSERT_TRUE(Add(queue, static_cast<WORD>(i), 10));
+        }
+        for (int i = 0; i < 6; ++i) {
+            ExpectNext(queue, static_cast<WORD>(i), 10);
+        }
+        ASSERT_EQ(queue.R(), 108u);
+        ASSERT_TRUE(Add(queue, 99, c.payload, 0x5A));
+        EXPECT_EQ(LoadOf(queue), (Load{DWORD(c.payload) + 8, c.capacity, 1})) << c.payload;
+        EXPECT_EQ(queue.W(), c.w) << c.payload;
+        EXPECT_EQ(queue.R(), c.r) << c.payload;
+        EXPECT_EQ(queue.E(), c.e) << c.payload;
+        ExpectNext(queue, 99, c.payload, 0x5A);
+    }
+}
+
+TEST(DataStorage, EmptyPayloadWithNullPointers) {
+    CDataStorage queue;
+    ASSERT_TRUE(queue.AddData(42, nullptr, 0));
+    EXPECT_EQ(LoadOf(queue), (Load{8, 80, 1}));
+    tagDataHead head{0xFFFF, 0, 0};
+    ASSERT_TRUE(queue.GetData(head, nullptr, 0));
+    EXPECT_EQ(head.wDataSize, 0);
+    EXPECT_EQ(head.wIdentifier, 42);
+    EXPECT_EQ(LoadOf(queue), (Load{0, 80, 0}));
+}
+
+TEST(DataStorage, CallerBufferExactFitsOneByteLessDropsThePayload) {
+    CDataStorage queue;
+    const BYTE payload[5] = {1, 2, 3, 4, 5};
+    ASSERT_TRUE(queue.AddData(7, const_cast<BYTE*>(payload), 5));
+    ASSERT_TRUE(queue.AddData(8, const_cast<BYTE*>(payload), 5));
+
+    BYTE buffer[6] = {0, 0, 0, 0, 0, 0xEE};
+    tagDataHead head{};
+    ASSERT_TRUE(queue.GetData(head, buffer, 5));
+    EXPECT_EQ(head.wDataSize, 5);
+    EXPECT_EQ(std::memcmp(buffer, payload, 5), 0);
+    EXPECT_EQ(buffer[5], 0xEE);
+
+    BYTE small[5] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+    const DWORD stampBefore = DataTimeStampNow();
+    ASSERT_TRUE(queue.GetData(head, small, 4));
+    EXPECT_EQ(head.wDataSize, 0);
+    EXPECT_EQ(head.wIdentifier, 8);
+    EXPECT_GE(head.dwTimeStamp + 1, stampBefore); // the stamp still comes back
+    for (BYTE b : small) {
+        EXPECT_EQ(b, 0xEE);
+    }
+    EXPECT_EQ(LoadOf(queue), (Load{0, 130, 0})); // consumed all the same
+}
+
+TEST(DataStorage, LargestPayload) {
+    RingProbe queue;
+    ASSERT_TRUE(Add(queue, 1, 65535, 0xA5));
+    EXPECT_EQ(LoadOf(queue), (Load{65543, 655430, 1}));
+    ExpectNext(queue, 1, 65535, 0xA5);
+    EXPECT_EQ(queue.R(), 65543u);
+    EXPECT_EQ(LoadOf(queue), (Load{0, 655430, 0}));
+}
+
+TEST(DataStorage, TimeStampCountsThousandsOfSeconds) {
+    struct Case {
+        DWORD seconds, stamp;
+    } const cases[] = {{0, 0}, {999, 0}, {1000, 1}, {1999, 1}, {0xFFFFFFFFu, 4294967u}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(DataTimeStampOf(c.seconds), c.stamp) << c.seconds;
+    }
+
+    CDataStorage queue;
+    const DWORD before = static_cast<DWORD>(time(nullptr)) / 1000;
+    ASSERT_TRUE(queue.AddData(1, nullptr, 0));
+    const DWORD after = static_cast<DWORD>(time(nullptr)) / 1000;
+    tagDataHead head{};
+    ASSERT_TRUE(queue.GetData(head, nullptr, 0));
+    EXPECT_GE(head.dwTimeStamp, before);
+    EXPECT_LE(head.dwTimeStamp, after);
+}
+
+TEST(DataStorage, RemoveDataKeepsOrFreesTheBuffer) {
+    RingProbe queue;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(Add(queue, static_cast<WORD>(i), 10));
+    }
+    queue.RemoveData(false);
+    EXPECT_EQ(LoadOf(queue), (Load{0, 180, 0}));
+    EXPECT_EQ(queue.R() + queue.W() + queue.E(), 0u);
+    ASSERT_TRUE(Add(queue, 5, 20, 5));
+    EXPECT_EQ(LoadOf(queue), (Load{28, 180, 1}));
+    EXPECT_EQ(queue.W(), 28u);
+
+    queue.RemoveData(true);
+    EXPECT_EQ(LoadOf(queue), (Load{0, 0, 0}));
+    tagDataHead head{};
+    EXPECT_FALSE(queue.GetData(head, nullptr, 0));
+    ASSERT_TRUE(Add(queue, 6, 2, 6));
+    EXPECT_EQ(LoadOf(queue), (Load{10, 100, 1}));
+    ExpectNext(queue, 6, 2, 6);
+}
+
+AfxAllocOutcome g_failWith = afxAllocSucceed;
+AfxAllocOutcome FailingAllocator(std::size_t) { return g_failWith; }
+
+TEST(DataStorage, FailedGrowthLeavesTheQueueAsItWas) {
+    for (AfxAllocOutcome failure : {afxAllocReturnNull, afxAllocThrow}) {
+        RingProbe queue;
+        for (int i = 0; i < 10; ++i) {
+            ASSERT_TRUE(Add(queue, static_cast<WORD>(i), 10, static_cast<BYTE>(i)));
+        }
+        const Load before = LoadOf(queue);
+        g_failWith = failure;
+        AFX_ALLOC_FAULT_HOOK previous = AfxSetAllocFaultHook(&FailingAllocator);
+        const bool added = Add(queue, 10, 10);
+        AfxSetAllocFaultHook(previous);
+        EXPECT_FALSE(added);
+        EXPECT_EQ(LoadOf(queue), before);
+        EXPECT_EQ(queue.W(), 180u);
+        for (int i = 0; i < 10; ++i) {
+            ExpectNext(queue, static_cast<WORD>(i), 10, static_cast<BYTE>(i));
+        }
+    }
+    CDataStorage fresh;
+    g_failWith = afxAllocReturnNull;
+    AFX_ALLOC_FAULT_HOOK previous = AfxSetAllocFaultHook(&FailingAllocator);
+    EXPECT_FALSE(fresh.AddData(1, nullptr, 0));
+    AfxSetAllocFaultHook(previous);
+    EXPECT_EQ(LoadOf(fresh), (Load{0, 0, 0}));
+}
+
+TEST(DataStorage, GrowthPastThirtyTwoBitsFailsInsteadOfWrapping) {
+    struct Case {
+        const char* what;
+        DWORD held, capacity;
+    } const cases[] = {
+        {"new capacity would pass 2^32 - 1", 3000000000u, 3000000000u},
+        {"D + L would wrap to a small sum", 0xFFFFFFF8u, 0xFFFFFFFFu},
+    };
+    for (const Case& c : cases) {
+        RingProbe queue;
+        queue.Fabricate(c.held, c.capacity, 1); // no buffer behind it: any write would crash
+        EXPECT_FALSE(Add(queue, 1, 100)) << c.what;
+        EXPECT_EQ(LoadOf(queue), (Load{c.held, c.capacity, 1})) << c.what;
+        EXPECT_EQ(queue.W(), c.held) << c.what;
+        queue.Forget();
+    }
+}
+
+// A million random operations against a plain reference queue: every header, payload byte and load figure.
+TEST(DataStorage, RandomOperationsMatchAReferenceQueue) {
+    struct Packet {
+        WORD id;
+        DWORD stampLow, stampHigh;
+        std::vector<BYTE> bytes;
+    };
+    std::mt19937 rng(20261222);
+    std::deque<Packet> reference;
+    DWORD referenceHeld = 0;
+    DWORD lastCapacity = 0;
+    CDataStorage queue;
+    std::vector<BYTE> out(65536 + 16);
+
+    auto payloadSize = [&]() -> WORD {
+        const unsigned pick = rng() % 100;
+        if (pick < 70) {
+            return static_cast<WORD>(rng() % 65);
+        }
+        if (pick < 97) {
+            return static_cast<WORD>(rng() % 2049);
+        }
+        return static_cast<WORD>(rng() % 65536);
+    };
+
+    for (int op = 0; op < 1000000; ++op) {
+        const unsigned pick = rng() % 1000;
+        if (pick < 2) {
+            const bool freeMemory = (pick == 0);
+            queue.RemoveData(freeMemory);
+            reference.clear();
+            referenceHeld = 0;
+            if (freeMemory) {
+                lastCapacity = 0;
+            }
+        } else if (pick < 520 - (reference.size() > 2000 ? 100 : 0)) {
+            Packet p;
+            p.id = static_cast<WORD>(rng());
+            p.bytes.resize(payloadSize());
+            for (BYTE& b : p.bytes) {
+                b = static_cast<BYTE>(rng());
+            }
+            p.stampLow = DataTimeStampNow();
+            ASSERT_TRUE(queue.AddData(p.id, p.bytes.data(), static_cast<WORD>(p.bytes.size())));
+            p.stampHigh = DataTimeStampNow();
+            referenceHeld += static_cast<DWORD>(p.bytes.size()) + 8;
+            reference.push_back(std::move(p));
+        } else {
+            const WORD bufferSize = static_cast<WORD>(rng() % 8 == 0 ? rng() % 65536 : rng() % 4096);
+            std::fill(out.begin(), out.end(), 0xEE);
+            tagDataHead head{0x1111, 0x2222, 0x33333333};
+            const bool got = queue.GetData(head, out.data(), bufferSize);
+            ASSERT_EQ(got, !reference.empty()) << "op " << op;
+            if (got) {
+                const Packet& p = reference.front();
+                ASSERT_EQ(head.wIdentifier, p.id) << "op " << op;
+                ASSERT_GE(head.dwTimeStamp, p.stampLow);
+                ASSERT_LE(head.dwTimeStamp, p.stampHigh);
+                const bool fits = bufferSize >= p.bytes.size();
+                ASSERT_EQ(head.wDataSize, fits ? p.bytes.size() : 0u) << "op " << op;
+                const size_t written = (fits && !p.bytes.empty()) ? p.bytes.size() : 0;
+                ASSERT_EQ(std::memcmp(out.data(), p.bytes.data(), written), 0) << "op " << op;
+                ASSERT_EQ(out[written], 0xEE) << "op " << op; // nothing written past the payload
+                referenceHeld -= static_cast<DWORD>(p.bytes.size()) + 8;
+                reference.pop_front();
+            } else {
+                ASSERT_EQ(head.wIdentifier, 0x2222);
+            }
+        }
+        const Load load = LoadOf(queue);
+        ASSERT_EQ(load.held, referenceHeld) << "op " << op;
+        ASSERT_EQ(load.packets, reference.size()) << "op " << op;
+        ASSERT_GE(load.capacity, load.held);
+        if (load.capacity != lastCapacity) {
+            // Only a growth changes the capacity here, and it adds max(B / 2, 10 * L) of the packet just added.
+            ASSERT_FALSE(reference.empty());
+            const DWORD stored = static_cast<DWORD>(reference.back().bytes.size()) + 8;
+            ASSERT_EQ(load.capacity, lastCapacity + std::max(lastCapacity / 2, 10 * stored)) << "op " << op;
+            lastCapacity = load.capacity;
+        }
+    }
+}
+
+} // namespace

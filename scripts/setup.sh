@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what the project needs on Debian 12, as root, idempotently: the Linux tool chain and libraries,
+# the mingw-w64 cross compiler, wine (32-bit, from the i386 architecture), Xvfb and WebKitGTK for the web view,
+# and the peers the tests and benchmarks compare against.
+set -euo pipefail
+
+packages=(
+    build-essential cmake ninja-build pkg-config python3 git clang llvm libclang-rt-14-dev clang-format
+    googletest libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
+    g++-mingw-w64-i686-posix binutils-mingw-w64-i686
+    wine wine32:i386
+    xvfb xauth libgtk-3-dev libwebkit2gtk-4.1-dev
+    python3-pefile
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+SUDO=
+[ "$(id -u)" -eq 0 ] || SUDO=sudo
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $SUDO dpkg --add-architecture i386
+fi
+echo "setup: installing ${missing[*]}"
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds and runs every test: Linux (Release), Linux under AddressSanitizer + UndefinedBehaviorSanitizer,
+# Linux under ThreadSanitizer, the Windows DLL under wine, and a short run of every fuzz target.
+# Exits non-zero if any of them fails; every configuration runs even when an earlier one failed.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh || exit 1
+
+jobs=$(nproc)
+status=0
+summary=()
+
+run_preset() {
+    local preset=$1
+    echo "== $preset: build"
+    if ! cmake --preset "$preset" >/dev/null || ! cmake --build --preset "$preset" -j "$jobs"; then
+        summary+=("$preset: BUILD FAILED")
+        status=1
+        return
+    fi
+    if [[ $preset == windows-* ]]; then
+        scripts/wine-prefix.sh "build/$preset"
+    fi
+    echo "== $preset: test"
+    if ctest --preset "$preset" -j "$jobs"; then
+        summary+=("$preset: passed")
+    else
+        summary+=("$preset: FAILED")
+        status=1
+    fi
+}
+
+for preset in linux linux-asan linux-tsan windows-i686; do
+    run_preset "$preset"
+done
+
+if [ -x scripts/fuzz.sh ]; then
+    echo "== fuzz"
+    if scripts/fuzz.sh; then summary+=("fuzz: passed"); else summary+=("fuzz: FAILED"); status=1; fi
+fi
+
+echo
+echo "== summary"
+printf '  %s\n' "${summary[@]}"
+exit $status
