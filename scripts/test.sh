@@ -22,7 +22,8 @@ run_preset() {
         scripts/wine-prefix.sh "build/$preset"
     fi
     echo "== $preset: test"
-    if ctest --preset "$preset" -j "$jobs"; then
+    # Window tests need a display; xvfb-run gives each configuration its own.
+    if xvfb-run -a ctest --preset "$preset" -j "$jobs"; then
         summary+=("$preset: passed")
     else
         summary+=("$preset: FAILED")
