@@ -3,7 +3,8 @@
 //
 // Benchmarks are named "<family>/<implementation>/<argument>"; the implementation named "Quorvel_Zunta"
 // (or starting with it) is the subject, every other implementation of the family a peer. A ratio is
-// peer time / subject time: above 1 the library is faster.
+// peer time / subject time: above 1 the library is faster. With --benchmark_repetitions the medians are
+// compared; --benchmark_enable_random_interleaving=true spreads other load on the machine over all of them.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,7 +16,9 @@ namespace {
 
 struct Key {
     std::string family, argument;
-    bool operator<(const Key& o) const { return family != o.family ? family < o.family : argument < o.argument; }
+    bool operator<(const Key& o) const {
+        return family != o.family ? family < o.family : argument < o.argument;
+    }
 };
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -23,20 +26,34 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration) {
+            // With repetitions, the median stands for the benchmark; without, its one iteration run.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.error_occurred || !(median || run.run_type == Run::RT_Iteration)) {
                 continue;
             }
-            const std::string name = run.benchmark_name();
+            std::string name = run.run_name.str();
+            // Benchmarks that wait on other threads measure wall time ("/real_time"); the rest CPU time,
+            // which other load on the machine disturbs less.
+            const std::string realTime = "/real_time";
+            const bool wall = name.size() > realTime.size() &&
+                              name.compare(name.size() - realTime.size(), realTime.size(), realTime) == 0;
+            if (wall) {
+                name.resize(name.size() - realTime.size());
+            }
             const size_t first = name.find('/');
-            const size_t second = name.find('/', first + 1);
             if (first == std::string::npos) {
                 continue;
             }
+            const size_t second = name.find('/', first + 1);
             const std::string family = name.substr(0, first);
-            const std::string impl = name.substr(first + 1, second == std::string::npos ? std::string::npos
-                                                                                        : second - first - 1);
+            const std::string impl =
+                name.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
             const std::string argument = second == std::string::npos ? "" : name.substr(second + 1);
-            times_[Key{family, argument}][impl] = run.GetAdjustedRealTime();
+            const double time = wall ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+            double& slot = times_[Key{family, argument}][impl];
+            if (median || slot == 0) {
+                slot = time;
+            }
         }
     }
 

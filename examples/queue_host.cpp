@@ -29,8 +29,8 @@ int main() {
             return 1;
         }
         if (head.wIdentifier % 8 == 1) {
-            std::printf("  #%u: %.*s\n", static_cast<unsigned>(head.wIdentifier), static_cast<int>(head.wDataSize),
-                        buffer);
+            std::printf("  #%u: %.*s\n", static_cast<unsigned>(head.wIdentifier),
+                        static_cast<int>(head.wDataSize), buffer);
         }
     }
     queue.GetBurthenInfo(info);

@@ -6,7 +6,9 @@
 
 namespace {
 
-DWORD WINAPI DoNothing(LPVOID) { return 0; }
+DWORD WINAPI DoNothing(LPVOID) {
+    return 0;
+}
 
 // Starts and ends a thread, so the loader sends thread attach and thread detach to every loaded DLL.
 void RunOneThread() {

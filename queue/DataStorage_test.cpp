@@ -32,7 +32,9 @@ public:
 
 struct Load {
     DWORD held, capacity, packets;
-    bool operator==(const Load& o) const { return held == o.held && capacity == o.capacity && packets == o.packets; }
+    bool operator==(const Load& o) const {
+        return held == o.held && capacity == o.capacity && packets == o.packets;
+    }
 };
 std::ostream& operator<<(std::ostream& os, const Load& l) {
     return os << "{held " << l.held << ", capacity " << l.capacity << ", packets " << l.packets << "}";
@@ -170,7 +172,7 @@ TEST(DataStorage, PacketOfTheWrapLengthWrittenAtZeroKeepsEveryPacket) {
     for (int i = 0; i < 6; ++i) {
         ExpectNext(queue, static_cast<WORD>(i), 10);
     }
-    ASSERT_EQ(queue.R(), 108u); // emptied by reading: R == W == E == 108 in a 180-byte buffer
+    ASSERT_EQ(queue.R(), 108u);         // emptied by reading: R == W == E == 108 in a 180-byte buffer
     ASSERT_TRUE(Add(queue, 7, 100, 7)); // L == 108 == E, does not fit behind W: written at 0
     ASSERT_EQ(queue.W(), 108u);
     ASSERT_EQ(queue.R(), 108u);
@@ -188,8 +190,9 @@ TEST(DataStorage, EmptyingAtOffset108ThenSmallFitsAtZeroLargeGrows) {
         WORD payload;
         DWORD capacity, w, r, e;
     } const cases[] = {
-        {92, 180, 100, 108, 108},           // stored length 100: before R, no growth
-        {112, 180 + 10 * 120, 120, 0, 120}, // stored length 120: grows although [0, 120) would fit after moving R
+        {92, 180, 100, 108, 108}, // stored length 100: before R, no growth
+        {112, 180 + 10 * 120, 120, 0,
+         120}, // stored length 120: grows although [0, 120) would fit after moving R
     };
     for (const Case& c : cases) {
         RingProbe queue;
@@ -294,7 +297,9 @@ TEST(DataStorage, RemoveDataKeepsOrFreesTheBuffer) {
 }
 
 AfxAllocOutcome g_failWith = afxAllocSucceed;
-AfxAllocOutcome FailingAllocator(std::size_t) { return g_failWith; }
+AfxAllocOutcome FailingAllocator(std::size_t) {
+    return g_failWith;
+}
 
 TEST(DataStorage, FailedGrowthLeavesTheQueueAsItWas) {
     for (AfxAllocOutcome failure : {afxAllocReturnNull, afxAllocThrow}) {
@@ -401,7 +406,9 @@ TEST(DataStorage, RandomOperationsMatchAReferenceQueue) {
                 const bool fits = bufferSize >= p.bytes.size();
                 ASSERT_EQ(head.wDataSize, fits ? p.bytes.size() : 0u) << "op " << op;
                 const size_t written = (fits && !p.bytes.empty()) ? p.bytes.size() : 0;
-                ASSERT_EQ(std::memcmp(out.data(), p.bytes.data(), written), 0) << "op " << op;
+                if (written > 0) {
+                    ASSERT_EQ(std::memcmp(out.data(), p.bytes.data(), written), 0) << "op " << op;
+                }
                 ASSERT_EQ(out[written], 0xEE) << "op " << op; // nothing written past the payload
                 referenceHeld -= static_cast<DWORD>(p.bytes.size()) + 8;
                 reference.pop_front();
@@ -414,7 +421,8 @@ TEST(DataStorage, RandomOperationsMatchAReferenceQueue) {
         ASSERT_EQ(load.packets, reference.size()) << "op " << op;
         ASSERT_GE(load.capacity, load.held);
         if (load.capacity != lastCapacity) {
-            // Only a growth changes the capacity here, and it adds max(B / 2, 10 * L) of the packet just added.
+            // Only a growth changes the capacity here, and it adds max(B / 2, 10 * L) of the packet just
+            // added.
             ASSERT_FALSE(reference.empty());
             const DWORD stored = static_cast<DWORD>(reference.back().bytes.size()) + 8;
             ASSERT_EQ(load.capacity, lastCapacity + std::max(lastCapacity / 2, 10 * stored)) << "op " << op;

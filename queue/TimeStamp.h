@@ -5,6 +5,10 @@
 
 #include <ctime>
 
-inline DWORD DataTimeStampOf(DWORD dwCalendarSeconds) { return dwCalendarSeconds / 1000; }
+inline DWORD DataTimeStampOf(DWORD dwCalendarSeconds) {
+    return dwCalendarSeconds / 1000;
+}
 
-inline DWORD DataTimeStampNow() { return DataTimeStampOf(static_cast<DWORD>(time(nullptr))); }
+inline DWORD DataTimeStampNow() {
+    return DataTimeStampOf(static_cast<DWORD>(time(nullptr)));
+}
