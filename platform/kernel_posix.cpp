@@ -6,7 +6,20 @@
 #include <mutex>
 #include <unordered_map>
 
-int WINAPI lstrlenA(LPCSTR lpString) { return lpString ? static_cast<int>(std::strlen(lpString)) : 0; }
+int WINAPI lstrlenA(LPCSTR lpString) {
+    return lpString ? static_cast<int>(std::strlen(lpString)) : 0;
+}
+
+namespace {
+thread_local DWORD t_lastError = ERROR_SUCCESS;
+} // namespace
+
+DWORD WINAPI GetLastError() {
+    return t_lastError;
+}
+void WINAPI SetLastError(DWORD dwErrCode) {
+    t_lastError = dwErrCode;
+}
 
 namespace {
 

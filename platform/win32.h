@@ -16,10 +16,14 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <windows.h>
 #include <process.h>
+#include <windows.h>
 
 #define PLATFORM_API
+
+// The Linux layer ends a terminated thread only where it tests for that (platform/posix/threads.h); the
+// Windows kernel ends a thread anywhere, so there is nothing to test here.
+inline void QzThreadTerminationPoint() {}
 
 #else
 
@@ -29,7 +33,8 @@
 #define PLATFORM_API QZ_DLL_IMPORT
 #endif
 
-#include "platform/posix/types.h"
 #include "platform/posix/kernel.h"
+#include "platform/posix/threads.h"
+#include "platform/posix/types.h"
 
 #endif

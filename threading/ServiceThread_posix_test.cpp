@@ -1,0 +1,124 @@
+// The service thread over the Linux layer: nothing leaks, handles and ids are fresh on every start, and a
+// forced termination unwinds the worker's frames without its stop event.
+#include "threading/ServiceThread.h"
+
+#include "threading/ServiceThread_test.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <thread>
+
+using qz_test::Cycle;
+using qz_test::Start;
+using qz_test::Worker;
+
+namespace {
+
+int TaskCount() {
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/task")) {
+        while (dirent* entry = readdir(dir)) {
+            count += entry->d_name[0] != '.';
+        }
+        closedir(dir);
+    }
+    return count;
+}
+
+TEST(ServiceThreadOnLinux, TenThousandStartsAndStopsLeaveNothingBehind) {
+    const LONG live = QzLiveKernelObjects();
+    const int tasks = TaskCount();
+    {
+        Worker worker(Start::True, Cycle::ReturnTrue);
+        for (int i = 0; i < 10000; ++i) {
+            ASSERT_TRUE(worker.StartThead()) << i;
+            ASSERT_TRUE(worker.StopThread(INFINITE)) << i;
+            // The worker's object and queue are gone by the time its handle reads ended.
+            ASSERT_EQ(QzLiveKernelObjects(), live + 3) << i; // the worker's own three events
+        }
+        EXPECT_EQ(worker.starts, 10000);
+        EXPECT_EQ(worker.stops, 10000);
+    }
+    EXPECT_EQ(QzLiveKernelObjects(), live);
+    // Detached threads finish leaving the kernel just after they signal; a leaked one would never.
+    while (TaskCount() > tasks) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(TaskCount(), tasks);
+}
+
+TEST(ServiceThreadOnLinux, EveryStartHasAFreshIdAndHandle) {
+    Worker worker(Start::True, Cycle::ReturnFalse);
+    ASSERT_TRUE(worker.StartThead());
+    ASSERT_EQ(WaitForSingleObject(worker.GetThreadHandle(), INFINITE), WAIT_OBJECT_0);
+    const UINT oldId = worker.GetThreadID();
+    const HANDLE oldHandle = worker.GetThreadHandle();
+    const LONG live = QzLiveKernelObjects();
+
+    ASSERT_TRUE(worker.StartThead());
+    EXPECT_NE(worker.GetThreadID(), oldId);
+    EXPECT_NE(worker.GetThreadHandle(), oldHandle);
+    EXPECT_EQ(WaitForSingleObject(oldHandle, 0), WAIT_FAILED); // the old handle was closed
+    ASSERT_EQ(WaitForSingleObject(worker.GetThreadHandle(), INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(QzLiveKernelObjects(), live); // the old thread's object went, the new one's stays
+}
+
+TEST(ServiceThreadOnLinux, ReleasingAndDestroyingFreeTheHandleOnce) {
+    const LONG live = QzLiveKernelObjects();
+    {
+        Worker worker(Start::True, Cycle::ReturnFalse);
+        ASSERT_TRUE(worker.StartThead());
+        ASSERT_EQ(WaitForSingleObject(worker.GetThreadHandle(), INFINITE), WAIT_OBJECT_0);
+        EXPECT_EQ(QzLiveKernelObjects(), live + 4); // the ended thread's object, held by its handle
+    }
+    EXPECT_EQ(QzLiveKernelObjects(), live); // the destructor released it
+    {
+        Worker worker(Start::True, Cycle::ReturnTrue);
+        ASSERT_TRUE(worker.StartThead());
+        ASSERT_TRUE(worker.StopThread(INFINITE));
+        EXPECT_EQ(QzLiveKernelObjects(), live + 3);
+        EXPECT_TRUE(worker.StopThread(INFINITE));
+        EXPECT_TRUE(worker.TerminateThread(0));
+    }
+    EXPECT_EQ(QzLiveKernelObjects(), live);
+}
+
+// A cycle whose frame holds an object with a destructor, to see the forced unwinding pass.
+class Unwound : public Worker {
+public:
+    Unwound() : Worker(Start::True, Cycle::Block) {}
+    std::atomic<int> destroyed{0};
+
+private:
+    struct Sentinel {
+        std::atomic<int>& destroyed;
+        ~Sentinel() { ++destroyed; }
+    };
+    bool OnThreadRun() override {
+        Sentinel sentinel{destroyed};
+        inCycle.Set();
+        gate.Wait();
+        return true;
+    }
+};
+
+TEST(ServiceThreadOnLinux, TerminationUnwindsTheCycleAndSkipsTheStopEvent) {
+    const LONG live = QzLiveKernelObjects();
+    {
+        Unwound worker;
+        ASSERT_TRUE(worker.StartThead());
+        ASSERT_TRUE(worker.inCycle.Wait());
+        const UINT id = worker.GetThreadID();
+        EXPECT_TRUE(worker.TerminateThread(0));
+        qz_test::WaitUntilGone(id);
+        EXPECT_EQ(worker.destroyed, 1);
+        EXPECT_EQ(worker.stops, 0);
+    }
+    while (QzLiveKernelObjects() != live) { // the thread's object goes as the thread leaves
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(QzLiveKernelObjects(), live);
+}
+
+} // namespace
