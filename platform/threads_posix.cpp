@@ -1,9 +1,12 @@
 // Critical sections, events, threads and thread message queues of the Linux layer (platform/posix/threads.h).
 //
-// Waits use pthread mutexes and condition variables, whose waits are cancellation points: a thread ended by
-// TerminateThread unwinds out of them with the mutex re-taken, which the guards below give back. Nothing here
-// catches that unwinding. The critical section is a futex lock of its own, so that its uncontended path is
-// one atomic operation and it never allocates.
+// Waits use pthread mutexes and condition variables. TerminateThread does not use pthread_cancel: it sets the
+// thread's termination flag and wakes the wait the thread is in, and the layer's own termination points
+// (WaitForSingleObject, GetMessageA, QzThreadTerminationPoint) end the thread with pthread_exit, whose forced
+// unwinding runs the destructors of its frames. So a thread ends only where the layer lets it, never inside
+// the C library, and the unwinding starts in code that the sanitizers see. Nothing here catches it.
+// The critical section is a futex lock of its own, so that its uncontended path is one atomic operation and
+// it never allocates.
 #include "platform/win32.h"
 
 #include <algorithm>
@@ -87,21 +90,29 @@ public:
     Waitable(const Waitable&) = delete;
     Waitable& operator=(const Waitable&) = delete;
 
-    // With `mutex` held: waits until ready() is true or the time-out has passed; true in the first case.
-    // ready() may consume what it finds, so it is called again only after it has answered false.
+    enum class Outcome { Ready, TimedOut, Stopped };
+
+    // With `mutex` held: waits until ready() is true, the time-out has passed or *stop is set (a null stop:
+    // never). ready() may consume what it finds, so it is called again only after it has answered false.
     template <class Ready>
-    bool WaitFor(Ready ready, DWORD dwMilliseconds) {
+    Outcome WaitFor(Ready ready, DWORD dwMilliseconds, const std::atomic<bool>* stop) {
         if (ready()) {
-            return true;
+            return Outcome::Ready;
         }
         if (dwMilliseconds == 0) {
-            return false;
+            return Outcome::TimedOut;
         }
+        auto stopped = [stop] { return stop && stop->load(); };
         if (dwMilliseconds == INFINITE) {
-            while (!ready()) {
+            for (;;) {
+                if (stopped()) {
+                    return Outcome::Stopped;
+                }
                 pthread_cond_wait(&cond, &mutex);
+                if (ready()) {
+                    return Outcome::Ready;
+                }
             }
-            return true;
         }
         timespec deadline = MonotonicNow();
         deadline.tv_sec += static_cast<time_t>(dwMilliseconds / 1000);
@@ -110,12 +121,18 @@ public:
             deadline.tv_sec += 1;
             deadline.tv_nsec -= 1000000000L;
         }
-        while (!ready()) {
-            if (pthread_cond_timedwait(&cond, &mutex, &deadline) == ETIMEDOUT) {
-                return ready();
+        for (;;) {
+            if (stopped()) {
+                return Outcome::Stopped;
+            }
+            const bool timedOut = pthread_cond_timedwait(&cond, &mutex, &deadline) == ETIMEDOUT;
+            if (ready()) {
+                return Outcome::Ready;
+            }
+            if (timedOut) {
+                return Outcome::TimedOut;
             }
         }
-        return true;
     }
 
     pthread_mutex_t mutex;
@@ -245,10 +262,56 @@ struct ThreadObject : Object {
     ThreadObject() : Object(Kind::Thread, true) {}
 
     DWORD id = 0;
-    pthread_t thread{};
     unsigned(WINAPI* start)(void*) = nullptr;
     void* arg = nullptr;
     std::shared_ptr<MessageQueue> queue;
+
+    std::atomic<bool> terminate{false}; // set by TerminateThread
+    std::mutex waitLock;
+    Waitable* waitingOn = nullptr; // guarded by waitLock: the wait to wake when terminate is set
+};
+
+thread_local ThreadObject* t_self = nullptr; // the calling thread's object, for threads of _beginthreadex
+thread_local bool t_exiting = false;         // the thread is on its way out: no termination point acts again
+
+// The calling thread, when TerminateThread can end it.
+ThreadObject* Terminable() {
+    return t_exiting ? nullptr : t_self;
+}
+
+[[noreturn]] void ExitThisThread() {
+    t_exiting = true;
+    pthread_exit(nullptr);
+}
+
+void TerminationPoint() {
+    if (ThreadObject* self = Terminable(); self && self->terminate.load()) {
+        ExitThisThread();
+    }
+}
+
+// Tells TerminateThread which wait to wake. Made before the wait's mutex is taken and undone after it is
+// given back, so the order here never opposes TerminateThread's (waitLock, then the wait's mutex); the waiter
+// holds a reference to what it waits on throughout, so TerminateThread never reaches a freed one.
+class WaitRegistration {
+public:
+    WaitRegistration(ThreadObject* self, Waitable* waited) : self_(self) {
+        if (self_) {
+            std::lock_guard<std::mutex> guard(self_->waitLock);
+            self_->waitingOn = waited;
+        }
+    }
+    ~WaitRegistration() {
+        if (self_) {
+            std::lock_guard<std::mutex> guard(self_->waitLock);
+            self_->waitingOn = nullptr;
+        }
+    }
+    WaitRegistration(const WaitRegistration&) = delete;
+    WaitRegistration& operator=(const WaitRegistration&) = delete;
+
+private:
+    ThreadObject* self_;
 };
 
 // Handle values count up in steps of 4 and are never reused; the table holds one reference to each object.
@@ -291,14 +354,13 @@ Object* Remove(HANDLE handle) {
 }
 
 // Runs on the thread's way out, whether its start function returned, it called _endthreadex or it was
-// cancelled. The queue goes before the handle is signalled, and the thread's reference to its object is
+// terminated. The queue goes before the handle is signalled, and the thread's reference to its object is
 // dropped in the same step that signals it: a waiter that sees the thread ended sees nothing of it left but
 // what the handle and the waiter still hold.
 struct ThreadExit {
     ThreadObject* self;
     ~ThreadExit() {
-        int ignored;
-        pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &ignored);
+        t_exiting = true;
         CloseQueue(self->id, *self->queue);
         t_queue.queue.reset();
         self->queue.reset();
@@ -311,6 +373,7 @@ struct ThreadExit {
             last = self->refs.fetch_sub(1, std::memory_order_acq_rel) == 1;
             pthread_cond_broadcast(&self->cond);
         }
+        t_self = nullptr;
         if (last) {
             delete self;
         }
@@ -320,6 +383,7 @@ struct ThreadExit {
 void* ThreadMain(void* parameter) {
     ThreadObject* self = static_cast<ThreadObject*>(parameter);
     t_threadId = self->id;
+    t_self = self;
     t_queue.queue = self->queue;
     t_queue.id = self->id;
     ThreadExit exit{self};
@@ -474,20 +538,27 @@ BOOL WINAPI ResetEvent(HANDLE hEvent) {
 }
 
 DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
-    pthread_testcancel();
-    Ref object(Acquire(hHandle));
-    if (!object) {
-        return WAIT_FAILED;
+    TerminationPoint();
+    Waitable::Outcome outcome;
+    {
+        Ref object(Acquire(hHandle));
+        if (!object) {
+            return WAIT_FAILED;
+        }
+        Object* waited = object.get();
+        ThreadObject* self = Terminable();
+        WaitRegistration registration(self, waited);
+        Guard guard(waited->mutex);
+        outcome = waited->WaitFor([waited] { return waited->signalled; }, dwMilliseconds,
+                                  self ? &self->terminate : nullptr);
+        if (outcome == Waitable::Outcome::Ready && !waited->manualReset) {
+            waited->signalled = false;
+        }
     }
-    Object* waited = object.get();
-    Guard guard(waited->mutex);
-    if (!waited->WaitFor([waited] { return waited->signalled; }, dwMilliseconds)) {
-        return WAIT_TIMEOUT;
+    if (outcome == Waitable::Outcome::Stopped) {
+        ExitThisThread();
     }
-    if (!waited->manualReset) {
-        waited->signalled = false;
-    }
-    return WAIT_OBJECT_0;
+    return outcome == Waitable::Outcome::Ready ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
 }
 
 BOOL WINAPI CloseHandle(HANDLE hObject) {
@@ -530,6 +601,7 @@ uintptr_t _beginthreadex(void*, unsigned stack_size, unsigned(WINAPI* start_addr
         return 0;
     }
 
+    pthread_t ignored;
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
@@ -537,7 +609,7 @@ uintptr_t _beginthreadex(void*, unsigned stack_size, unsigned(WINAPI* start_addr
         pthread_attr_setstacksize(&attr, std::max<size_t>(stack_size, PTHREAD_STACK_MIN));
     }
     thread->refs.fetch_add(1, std::memory_order_relaxed); // the thread's own
-    const int rc = pthread_create(&thread->thread, &attr, ThreadMain, thread);
+    const int rc = pthread_create(&ignored, &attr, ThreadMain, thread);
     pthread_attr_destroy(&attr);
     if (rc != 0) {
         CloseQueue(thread->id, *thread->queue);
@@ -553,8 +625,8 @@ uintptr_t _beginthreadex(void*, unsigned stack_size, unsigned(WINAPI* start_addr
 }
 
 void _endthreadex(unsigned) {
-    // pthread_exit unwinds the thread's frames up to ThreadMain, whose ThreadExit signals the handle.
-    pthread_exit(nullptr);
+    // The unwinding goes up to ThreadMain, whose ThreadExit signals the handle.
+    ExitThisThread();
 }
 
 BOOL WINAPI TerminateThread(HANDLE hThread, DWORD) {
@@ -567,11 +639,11 @@ BOOL WINAPI TerminateThread(HANDLE hThread, DWORD) {
         return FALSE;
     }
     ThreadObject* thread = static_cast<ThreadObject*>(object.get());
-    Guard guard(thread->mutex);
-    // Until it is signalled the thread has not left ThreadMain (signalling needs this mutex), so its
-    // pthread_t is still valid even though the thread is detached.
-    if (!thread->signalled) {
-        pthread_cancel(thread->thread);
+    thread->terminate = true;
+    std::lock_guard<std::mutex> guard(thread->waitLock);
+    if (thread->waitingOn) {
+        Guard wake(thread->waitingOn->mutex);
+        pthread_cond_broadcast(&thread->waitingOn->cond);
     }
     return TRUE;
 }
@@ -581,7 +653,7 @@ DWORD WINAPI GetCurrentThreadId() {
 }
 
 void WINAPI QzThreadTerminationPoint() {
-    pthread_testcancel();
+    TerminationPoint();
 }
 
 // ---- thread messages
@@ -644,7 +716,7 @@ bool Take(MessageQueue& queue, LPMSG lpMsg, UINT wMsgFilterMin, UINT wMsgFilterM
 } // namespace
 
 BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) {
-    pthread_testcancel();
+    TerminationPoint();
     if (CheckReader(lpMsg, hWnd) != 0) {
         return -1;
     }
@@ -653,8 +725,17 @@ BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return -1;
     }
-    Guard guard(queue->mutex);
-    queue->WaitFor([&] { return Take(*queue, lpMsg, wMsgFilterMin, wMsgFilterMax, true); }, INFINITE);
+    Waitable::Outcome outcome;
+    {
+        ThreadObject* self = Terminable();
+        WaitRegistration registration(self, queue);
+        Guard guard(queue->mutex);
+        outcome = queue->WaitFor([&] { return Take(*queue, lpMsg, wMsgFilterMin, wMsgFilterMax, true); },
+                                 INFINITE, self ? &self->terminate : nullptr);
+    }
+    if (outcome == Waitable::Outcome::Stopped) {
+        ExitThisThread();
+    }
     return lpMsg->message == WM_QUIT ? FALSE : TRUE;
 }
 

@@ -5,7 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cxxabi.h>
+#include <exception>
 #include <thread>
 
 namespace {
@@ -37,9 +37,10 @@ unsigned int WINAPI BlockInWait(void* p) {
         probe->reached = 1;
         WaitForSingleObject(probe->gate, INFINITE);
         probe->reached = 2;
-    } catch (abi::__forced_unwind&) {
-        throw;
     } catch (...) {
+        if (!std::current_exception()) {
+            throw; // the forced unwinding, a foreign exception
+        }
         ++probe->swallowed;
     }
     return 0;

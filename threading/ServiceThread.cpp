@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <cxxabi.h>
+#include <exception>
 
 CServiceThread::CServiceThread() : m_bKeepRunning(false), m_uThreadID(0), m_hThreadHandle(nullptr) {}
 
@@ -105,8 +105,16 @@ bool CServiceThread::PostThreadMessage(UINT uMessage, WPARAM wParam, LPARAM lPar
     return ::PostThreadMessageA(m_uThreadID, uMessage, wParam, lParam) != FALSE;
 }
 
-// Every `catch (...)` here lets a forced termination's unwinding go on (the Linux layer's TerminateThread);
-// swallowing it would abort the process.
+namespace {
+
+// Inside a handler: whether the exception is foreign, one that std::exception_ptr cannot hold. The forced
+// unwinding of a thread ended by the Linux layer's TerminateThread is one; it must go on (swallowing it
+// aborts the process), and no foreign exception is the library's to drop.
+bool IsForeign() {
+    return !std::current_exception();
+}
+
+} // namespace
 unsigned int WINAPI CServiceThread::ThreadFunction(void* pThreadData) {
     tagThreadStartParam* pThreadStartParam = static_cast<tagThreadStartParam*>(pThreadData);
     CServiceThread* pServiceThread = pThreadStartParam->pServiceThread;
@@ -115,9 +123,10 @@ unsigned int WINAPI CServiceThread::ThreadFunction(void* pThreadData) {
 
     try {
         pThreadStartParam->bSuccess = pServiceThread->OnThreadStratEvent();
-    } catch (abi::__forced_unwind&) {
-        throw;
     } catch (...) {
+        if (IsForeign()) {
+            throw;
+        }
         pThreadStartParam->bSuccess = false;
     }
 
@@ -136,9 +145,10 @@ unsigned int WINAPI CServiceThread::ThreadFunction(void* pThreadData) {
                 if (!pServiceThread->OnThreadRun()) {
                     break;
                 }
-            } catch (abi::__forced_unwind&) {
-                throw;
             } catch (...) {
+                if (IsForeign()) {
+                    throw;
+                }
             }
         }
     }
@@ -146,9 +156,10 @@ unsigned int WINAPI CServiceThread::ThreadFunction(void* pThreadData) {
     QzThreadTerminationPoint();
     try {
         pServiceThread->OnThreadStopEvent();
-    } catch (abi::__forced_unwind&) {
-        throw;
     } catch (...) {
+        if (IsForeign()) {
+            throw;
+        }
     }
 
     _endthreadex(0);

@@ -18,10 +18,10 @@
 // Lifetimes: the overrides belong to the derived part of the object, so a derived class stops its worker
 // (StopThread until it returns true, or TerminateThread) in its own destructor at the latest.
 //
-// On the Linux layer TerminateThread ends the worker at its next cancellation point (a wait of the layer,
-// GetMessageA, QzThreadTerminationPoint, or one of the C library), by an unwinding that runs the destructors
-// of its frames; a `catch (...)` in an override must rethrow it (catch `abi::__forced_unwind&` first). The
-// worker tests for it before every cycle and before the stop event. See platform/posix/threads.h.
+// On the Linux layer TerminateThread ends the worker at its next termination point (WaitForSingleObject,
+// GetMessageA, QzThreadTerminationPoint) by an unwinding that runs the destructors of its frames; the worker
+// tests for it before every cycle and before the stop event. That unwinding is a foreign exception: a `catch
+// (...)` in an override rethrows it when std::current_exception() is empty. See platform/posix/threads.h.
 #pragma once
 
 #include "module/Export.h"

@@ -2,13 +2,12 @@
 //
 // What a caller can rely on, and where it differs from Windows (platform/README.md has the table):
 //  - CRITICAL_SECTION is recursive and owned per thread. An uncontended enter or leave is one atomic
-//  operation
-//    on the section itself; a contended enter spins briefly, then sleeps in the kernel. Leaving a section
-//    that the calling thread does not own does nothing (Windows leaves it corrupted).
+//    operation on the section itself; a contended enter spins briefly, then sleeps in the kernel. Leaving a
+//    section that the calling thread does not own does nothing (Windows leaves it corrupted).
 //  - A HANDLE names an event or a thread. Handles come from one table of the process and a value is never
 //    handed out twice, so a closed or invented handle is refused (FALSE / WAIT_FAILED, ERROR_INVALID_HANDLE)
-//    instead of reaching another object. The object itself lives until its last user is done: a thread handle
-//    may be closed while the thread runs, and a wait in progress keeps what it waits on.
+//    instead of reaching another object. The object itself lives until its last user is done: a thread
+//    handle may be closed while the thread runs, and a wait in progress keeps what it waits on.
 //  - Every thread started by _beginthreadex has a message queue from the moment _beginthreadex returns; any
 //    other thread gets one on its first PeekMessageA or GetMessageA. A queue holds at most 10,000 messages,
 //    as on Windows; PostThreadMessageA fails with ERROR_NOT_ENOUGH_QUOTA beyond that. Thread ids are never
@@ -16,13 +15,13 @@
 //  - There are no windows here: GetMessageA and PeekMessageA read the thread's own queue, for a null window
 //    or (HWND)-1; any other window is refused as invalid.
 //  - TerminateThread has no safe form on POSIX. It requests deferred cancellation: the thread ends at its
-//  next
-//    cancellation point, which are WaitForSingleObject, GetMessageA, QzThreadTerminationPoint and the
-//    cancellation points of the C library, by the forced unwinding that POSIX cancellation uses. Destructors
-//    of the thread's frames run on the way out (Windows runs none of the thread's code), and a `catch (...)`
-//    on that path must rethrow (catch `abi::__forced_unwind&` first and rethrow it). A thread that reaches no
-//    cancellation point is never ended. TerminateThread returns at once, without waiting; the exit code is
-//    not kept (this layer has no GetExitCodeThread).
+//    next termination point, which are the layer's own WaitForSingleObject, GetMessageA and
+//    QzThreadTerminationPoint (a wait in progress there is woken for it), never a call of the C library.
+//    It ends by the forced unwinding of pthread_exit: destructors of the thread's frames run on the way out
+//    (Windows runs none of the thread's code), and a `catch (...)` on that path must rethrow: the unwinding
+//    is a foreign exception, so std::current_exception() is empty inside the handler. A thread that reaches
+//    no termination point is never ended. TerminateThread returns at once, without waiting; the exit code
+//    is not kept (this layer has no GetExitCodeThread). Only threads of _beginthreadex can be terminated.
 //  - Named events and creation flags of _beginthreadex are not supported: CreateEventA fails with
 //    ERROR_NOT_SUPPORTED for a name, _beginthreadex fails (errno EINVAL) for any flag.
 //
@@ -66,7 +65,7 @@ PLATFORM_API BOOL WINAPI SetEvent(HANDLE hEvent);
 PLATFORM_API BOOL WINAPI ResetEvent(HANDLE hEvent);
 
 // Waits until the object is signalled (a thread is once it has ended) or the time-out in milliseconds has
-// passed; 0 only tests, INFINITE waits without limit. A cancellation point.
+// passed; 0 only tests, INFINITE waits without limit. A termination point.
 PLATFORM_API DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
 
 // Drops the handle. The object goes once nothing uses it any more (a running thread uses its own).
@@ -80,13 +79,13 @@ PLATFORM_API uintptr_t _beginthreadex(void* security, unsigned stack_size,
 // Ends the calling thread; its handle becomes signalled. Unwinds the thread's frames (see above).
 [[noreturn]] PLATFORM_API void _endthreadex(unsigned retval);
 
-// Requests the end of a thread started by _beginthreadex (deferred cancellation, see above).
+// Requests the end of a thread started by _beginthreadex (deferred, see above).
 PLATFORM_API BOOL WINAPI TerminateThread(HANDLE hThread, DWORD dwExitCode);
 
 PLATFORM_API DWORD WINAPI GetCurrentThreadId();
 
 // Where a forced end requested by TerminateThread takes effect on this layer. A thread that loops without
-// other cancellation points calls it where ending is safe. (On Windows, win32.h makes it a no-op: the kernel
+// other termination points calls it where ending is safe. (On Windows, win32.h makes it a no-op: the kernel
 // ends a thread anywhere.)
 PLATFORM_API void WINAPI QzThreadTerminationPoint();
 
@@ -114,7 +113,7 @@ PLATFORM_API BOOL WINAPI PostThreadMessageA(DWORD idThread, UINT Msg, WPARAM wPa
 
 // Takes the oldest message of the calling thread's queue whose number lies in [wMsgFilterMin,
 // wMsgFilterMax] (both 0: any message; WM_QUIT always matches), waiting for one. Returns 0 for WM_QUIT,
-// -1 for an invalid window, nonzero otherwise. A cancellation point.
+// -1 for an invalid window, nonzero otherwise. A termination point.
 PLATFORM_API BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
 
 // Like GetMessageA without waiting: FALSE when no message matches. PM_REMOVE takes the message, PM_NOREMOVE
