@@ -26,6 +26,8 @@
 
 namespace {
 
+// Release on every change and acquire on reading: a caller that sees an object gone also sees what its last
+// user did before.
 std::atomic<LONG> g_liveObjects{0};
 
 // ---- thread ids
@@ -146,8 +148,8 @@ public:
 constexpr size_t kQueueQuota = 10000;
 
 struct MessageQueue : Waitable {
-    MessageQueue() { g_liveObjects.fetch_add(1, std::memory_order_relaxed); }
-    ~MessageQueue() { g_liveObjects.fetch_sub(1, std::memory_order_relaxed); }
+    MessageQueue() { g_liveObjects.fetch_add(1, std::memory_order_release); }
+    ~MessageQueue() { g_liveObjects.fetch_sub(1, std::memory_order_release); }
 
     std::deque<MSG> messages; // guarded by mutex
     bool closed = false;      // guarded by mutex: the thread has ended; nothing more is queued
@@ -228,9 +230,9 @@ enum class Kind { Event, Thread };
 // running thread's own) so that ThreadExit can drop the thread's reference in the step that signals it.
 struct Object : Waitable {
     Object(Kind k, bool manual) : kind(k), manualReset(manual) {
-        g_liveObjects.fetch_add(1, std::memory_order_relaxed);
+        g_liveObjects.fetch_add(1, std::memory_order_release);
     }
-    virtual ~Object() { g_liveObjects.fetch_sub(1, std::memory_order_relaxed); }
+    virtual ~Object() { g_liveObjects.fetch_sub(1, std::memory_order_release); }
 
     const Kind kind;
     const bool manualReset;
@@ -240,6 +242,9 @@ struct Object : Waitable {
 
 void Release(Object* object) {
     if (object && object->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        // An ending thread drops its reference while it still holds the mutex (ThreadExit): taking the mutex
+        // once makes sure that it has let go before the object goes.
+        { Guard guard(object->mutex); }
         delete object;
     }
 }
@@ -753,5 +758,5 @@ BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFi
 }
 
 LONG WINAPI QzLiveKernelObjects() {
-    return g_liveObjects.load(std::memory_order_relaxed);
+    return g_liveObjects.load(std::memory_order_acquire);
 }

@@ -157,6 +157,13 @@ TEST(LayerThreads, RefusedRequests) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
 }
 
+TEST(LayerMessages, NoThreadHasIdZero) {
+    // Windows refuses it too; wine accepts it, so this is checked here only.
+    SetLastError(0);
+    EXPECT_FALSE(PostThreadMessageA(0, WM_USER, 0, 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_THREAD_ID));
+}
+
 TEST(LayerMessages, QueueHoldsTenThousandMessages) {
     std::thread([] {
         MSG msg;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <dirent.h>
 #include <thread>
 
@@ -28,24 +29,29 @@ int TaskCount() {
 
 TEST(ServiceThreadOnLinux, TenThousandStartsAndStopsLeaveNothingBehind) {
     const LONG live = QzLiveKernelObjects();
-    const int tasks = TaskCount();
+    int tasks = 0;
     {
         Worker worker(Start::True, Cycle::ReturnTrue);
+        // One cycle first: a sanitizer's runtime starts a thread of its own with the first thread it sees.
+        ASSERT_TRUE(worker.StartThead());
+        ASSERT_TRUE(worker.StopThread(INFINITE));
+        tasks = TaskCount();
         for (int i = 0; i < 10000; ++i) {
             ASSERT_TRUE(worker.StartThead()) << i;
             ASSERT_TRUE(worker.StopThread(INFINITE)) << i;
             // The worker's object and queue are gone by the time its handle reads ended.
             ASSERT_EQ(QzLiveKernelObjects(), live + 3) << i; // the worker's own three events
         }
-        EXPECT_EQ(worker.starts, 10000);
-        EXPECT_EQ(worker.stops, 10000);
+        EXPECT_EQ(worker.starts, 10001);
+        EXPECT_EQ(worker.stops, 10001);
     }
     EXPECT_EQ(QzLiveKernelObjects(), live);
-    // Detached threads finish leaving the kernel just after they signal; a leaked one would never.
-    while (TaskCount() > tasks) {
-        std::this_thread::yield();
+    // A detached thread leaves the kernel just after it has signalled its handle; a leaked one never does.
+    // The wait is bounded only so that a leak fails instead of hanging.
+    for (int i = 0; i < 10000 && TaskCount() > tasks; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_EQ(TaskCount(), tasks);
+    EXPECT_LE(TaskCount(), tasks);
 }
 
 TEST(ServiceThreadOnLinux, EveryStartHasAFreshIdAndHandle) {
