@@ -70,7 +70,8 @@ public:
     UINT GetThreadID();
     HANDLE GetThreadHandle();
     // Posts a message to the worker's thread queue: false without a worker id (the platform is not called),
-    // otherwise the platform's verdict. The platform headers map the name to PostThreadMessageA.
+    // otherwise the platform's verdict. The platform headers map the name to PostThreadMessageA, so inside a
+    // derived class the platform's own function is ::PostThreadMessageA.
     bool PostThreadMessage(UINT uMessage, WPARAM wParam, LPARAM lParam);
 
 protected:
