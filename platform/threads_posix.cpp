@@ -30,6 +30,20 @@ namespace {
 // user did before.
 std::atomic<LONG> g_liveObjects{0};
 
+std::atomic<LONG> g_failCreateEvent{0};
+std::atomic<LONG> g_failBeginThread{0};
+
+// Takes one injected failure, if any is left.
+bool Fails(std::atomic<LONG>& remaining) {
+    LONG left = remaining.load();
+    while (left > 0) {
+        if (remaining.compare_exchange_weak(left, left - 1)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // ---- thread ids
 // ---------------------------------------------------------------------------------------------
 
@@ -495,6 +509,10 @@ HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bIniti
         SetLastError(ERROR_NOT_SUPPORTED);
         return nullptr;
     }
+    if (Fails(g_failCreateEvent)) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
     Object* event = new (std::nothrow) Object(Kind::Event, bManualReset != FALSE);
     if (!event) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -583,6 +601,10 @@ uintptr_t _beginthreadex(void*, unsigned stack_size, unsigned(WINAPI* start_addr
                          unsigned initflag, unsigned* thrdaddr) {
     if (!start_address || initflag != 0) {
         errno = EINVAL;
+        return 0;
+    }
+    if (Fails(g_failBeginThread)) {
+        errno = EAGAIN;
         return 0;
     }
     ThreadObject* thread = new (std::nothrow) ThreadObject;
@@ -759,4 +781,8 @@ BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFi
 
 LONG WINAPI QzLiveKernelObjects() {
     return g_liveObjects.load(std::memory_order_acquire);
+}
+
+void WINAPI QzInjectFault(QZ_FAULT fault, LONG count) {
+    (fault == QZ_FAULT_CREATE_EVENT ? g_failCreateEvent : g_failBeginThread).store(count < 0 ? 0 : count);
 }

@@ -127,4 +127,49 @@ TEST(ServiceThreadOnLinux, TerminationUnwindsTheCycleAndSkipsTheStopEvent) {
     EXPECT_EQ(QzLiveKernelObjects(), live);
 }
 
+// Reads the run flag, which only the failure paths below need to see.
+class FlagProbe : public Worker {
+public:
+    using Worker::Worker;
+    bool KeepRunning() const { return m_bKeepRunning; }
+};
+
+TEST(ServiceThreadOnLinux, StartFailsCleanlyWhenThePlatformHasNoResources) {
+    struct Case {
+        const char* name;
+        QZ_FAULT fault;
+        bool flagAfter; // the run flag is set once the event exists, before the thread is tried
+    };
+    for (const Case& c : {Case{"no handshake event", QZ_FAULT_CREATE_EVENT, false},
+                          Case{"no thread", QZ_FAULT_BEGIN_THREAD, true}}) {
+        SCOPED_TRACE(c.name);
+        FlagProbe worker(Start::True, Cycle::Block);
+        // An ended worker whose handle is still held and whose flag is cleared: StopThread(0) during its
+        // cycle, then the cycle let go. The handle is released before anything else is tried.
+        ASSERT_TRUE(worker.StartThead());
+        ASSERT_TRUE(worker.inCycle.Wait());
+        ASSERT_FALSE(worker.StopThread(0));
+        worker.gate.Set();
+        ASSERT_EQ(WaitForSingleObject(worker.GetThreadHandle(), INFINITE), WAIT_OBJECT_0);
+        ASSERT_FALSE(worker.KeepRunning());
+        const HANDLE ended = worker.GetThreadHandle();
+        const LONG live = QzLiveKernelObjects();
+
+        QzInjectFault(c.fault, 1);
+        EXPECT_FALSE(worker.StartThead());
+        QzInjectFault(c.fault, 0);
+        EXPECT_EQ(worker.GetThreadID(), 0u);
+        EXPECT_EQ(worker.GetThreadHandle(), nullptr);
+        EXPECT_EQ(WaitForSingleObject(ended, 0), WAIT_FAILED);
+        EXPECT_EQ(QzLiveKernelObjects(),
+                  live - 1); // the old thread's object; no event or thread is left over
+        EXPECT_EQ(worker.KeepRunning(), c.flagAfter);
+        EXPECT_EQ(worker.starts, 1);
+
+        ASSERT_TRUE(worker.StartThead()); // the next start works
+        EXPECT_EQ(worker.starts, 2);
+        EXPECT_TRUE(worker.StopThread(INFINITE));
+    }
+}
+
 } // namespace
