@@ -11,6 +11,17 @@ int WINAPI lstrlenA(LPCSTR lpString) {
 }
 
 namespace {
+thread_local DWORD t_lastError = ERROR_SUCCESS;
+} // namespace
+
+DWORD WINAPI GetLastError() {
+    return t_lastError;
+}
+void WINAPI SetLastError(DWORD dwErrCode) {
+    t_lastError = dwErrCode;
+}
+
+namespace {
 
 // dlopen handles keyed by the module base that LoadLibraryA hands out, so FreeLibrary finds its handle.
 std::mutex g_modulesLock;

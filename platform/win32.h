@@ -21,6 +21,10 @@
 
 #define PLATFORM_API
 
+// The Linux layer ends a terminated thread only where it tests for that (platform/posix/threads.h); the
+// Windows kernel ends a thread anywhere, so there is nothing to test here.
+inline void QzThreadTerminationPoint() {}
+
 #else
 
 #ifdef QZ_PLATFORM_BUILD
@@ -30,6 +34,7 @@
 #endif
 
 #include "platform/posix/kernel.h"
+#include "platform/posix/threads.h"
 #include "platform/posix/types.h"
 
 #endif

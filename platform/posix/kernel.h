@@ -10,3 +10,16 @@ PLATFORM_API int WINAPI lstrlenA(LPCSTR lpString);
 // targets. The handle returned is the module's base address (what the module's own entry receives).
 PLATFORM_API HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName);
 PLATFORM_API BOOL WINAPI FreeLibrary(HMODULE hLibModule);
+
+// The calling thread's last error, as the layer's calls leave it on failure (kept per thread).
+PLATFORM_API DWORD WINAPI GetLastError();
+PLATFORM_API void WINAPI SetLastError(DWORD dwErrCode);
+
+#define ERROR_SUCCESS 0u
+#define ERROR_INVALID_HANDLE 6u
+#define ERROR_NOT_ENOUGH_MEMORY 8u
+#define ERROR_NOT_SUPPORTED 50u
+#define ERROR_INVALID_PARAMETER 87u
+#define ERROR_INVALID_WINDOW_HANDLE 1400u
+#define ERROR_INVALID_THREAD_ID 1444u
+#define ERROR_NOT_ENOUGH_QUOTA 1816u

@@ -1,0 +1,136 @@
+// Threads, events, critical sections and thread message queues of the Linux layer, under the Win32 names.
+//
+// What a caller can rely on, and where it differs from Windows (platform/README.md has the table):
+//  - CRITICAL_SECTION is recursive and owned per thread. An uncontended enter or leave is one atomic
+//    operation on the section itself; a contended enter spins briefly, then sleeps in the kernel. Leaving a
+//    section that the calling thread does not own does nothing (Windows leaves it corrupted).
+//  - A HANDLE names an event or a thread. Handles come from one table of the process and a value is never
+//    handed out twice, so a closed or invented handle is refused (FALSE / WAIT_FAILED, ERROR_INVALID_HANDLE)
+//    instead of reaching another object. The object itself lives until its last user is done: a thread
+//    handle may be closed while the thread runs, and a wait in progress keeps what it waits on.
+//  - Every thread started by _beginthreadex has a message queue from the moment _beginthreadex returns; any
+//    other thread gets one on its first PeekMessageA or GetMessageA. A queue holds at most 10,000 messages,
+//    as on Windows; PostThreadMessageA fails with ERROR_NOT_ENOUGH_QUOTA beyond that. Thread ids are never
+//    reused within a process (Windows reuses them).
+//  - There are no windows here: GetMessageA and PeekMessageA read the thread's own queue, for a null window
+//    or (HWND)-1; any other window is refused as invalid.
+//  - TerminateThread has no safe form on POSIX. It requests deferred cancellation: the thread ends at its
+//    next termination point, which are the layer's own WaitForSingleObject, GetMessageA and
+//    QzThreadTerminationPoint (a wait in progress there is woken for it), never a call of the C library.
+//    It ends by the forced unwinding of pthread_exit: destructors of the thread's frames run on the way out
+//    (Windows runs none of the thread's code), and a `catch (...)` on that path must rethrow: the unwinding
+//    is a foreign exception, so std::current_exception() is empty inside the handler. A thread that reaches
+//    no termination point is never ended. TerminateThread returns at once, without waiting; the exit code
+//    is not kept (this layer has no GetExitCodeThread). Only threads of _beginthreadex can be terminated.
+//  - Named events and creation flags of _beginthreadex are not supported: CreateEventA fails with
+//    ERROR_NOT_SUPPORTED for a name, _beginthreadex fails (errno EINVAL) for any flag.
+//
+// Thread safety: every call may be made from any thread, as on Windows.
+#pragma once
+
+#include "platform/posix/types.h"
+
+#include <cstdint>
+
+struct HWND__;
+typedef HWND__* HWND;
+
+// Callers pass only null here: the layer has no security descriptors.
+struct SECURITY_ATTRIBUTES;
+typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
+
+// A recursive lock owned per thread. The fields belong to the layer; callers only pass its address.
+struct CRITICAL_SECTION {
+    LONG State;  // 0 free, 1 owned, 2 owned and a thread may be sleeping on it (changed atomically)
+    DWORD Owner; // id of the owning thread, 0 when free (read atomically by other threads)
+    LONG Depth;  // levels held by the owner; touched by the owner only
+};
+typedef CRITICAL_SECTION* LPCRITICAL_SECTION;
+
+PLATFORM_API void WINAPI InitializeCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
+PLATFORM_API void WINAPI EnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
+PLATFORM_API BOOL WINAPI TryEnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
+PLATFORM_API void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
+PLATFORM_API void WINAPI DeleteCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
+
+#define INFINITE 0xFFFFFFFFu
+#define WAIT_OBJECT_0 0x00000000u
+#define WAIT_TIMEOUT 0x00000102u
+#define WAIT_FAILED 0xFFFFFFFFu
+
+// Events: auto-reset ones wake one waiter and reset; manual-reset ones stay signalled until ResetEvent.
+PLATFORM_API HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset,
+                                        BOOL bInitialState, LPCSTR lpName);
+PLATFORM_API BOOL WINAPI SetEvent(HANDLE hEvent);
+PLATFORM_API BOOL WINAPI ResetEvent(HANDLE hEvent);
+
+// Waits until the object is signalled (a thread is once it has ended) or the time-out in milliseconds has
+// passed; 0 only tests, INFINITE waits without limit. A termination point.
+PLATFORM_API DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
+
+// Drops the handle. The object goes once nothing uses it any more (a running thread uses its own).
+PLATFORM_API BOOL WINAPI CloseHandle(HANDLE hObject);
+
+// The runtime library's thread start: the thread runs at once; its id goes to *thrdaddr (when not null)
+// before the call returns; the result is its handle, to be closed by the caller, or 0 on failure (errno set).
+PLATFORM_API uintptr_t _beginthreadex(void* security, unsigned stack_size,
+                                      unsigned(WINAPI* start_address)(void*), void* arglist,
+                                      unsigned initflag, unsigned* thrdaddr);
+// Ends the calling thread; its handle becomes signalled. Unwinds the thread's frames (see above).
+[[noreturn]] PLATFORM_API void _endthreadex(unsigned retval);
+
+// Requests the end of a thread started by _beginthreadex (deferred, see above).
+PLATFORM_API BOOL WINAPI TerminateThread(HANDLE hThread, DWORD dwExitCode);
+
+PLATFORM_API DWORD WINAPI GetCurrentThreadId();
+
+// Where a forced end requested by TerminateThread takes effect on this layer. A thread that loops without
+// other termination points calls it where ending is safe. (On Windows, win32.h makes it a no-op: the kernel
+// ends a thread anywhere.)
+PLATFORM_API void WINAPI QzThreadTerminationPoint();
+
+// Thread messages.
+struct MSG {
+    HWND hwnd; // always null: these are thread messages
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time; // milliseconds of a monotonic clock when the message was posted
+};
+typedef MSG* LPMSG;
+
+#define WM_NULL 0x0000u
+#define WM_QUIT 0x0012u
+#define WM_USER 0x0400u
+#define WM_APP 0x8000u
+#define PM_NOREMOVE 0x0000u
+#define PM_REMOVE 0x0001u
+#define PM_NOYIELD 0x0002u
+
+// Queues a message for the thread with that id. FALSE with ERROR_INVALID_THREAD_ID when no thread of that id
+// has a queue, ERROR_NOT_ENOUGH_QUOTA when its queue is full.
+PLATFORM_API BOOL WINAPI PostThreadMessageA(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam);
+
+// Takes the oldest message of the calling thread's queue whose number lies in [wMsgFilterMin,
+// wMsgFilterMax] (both 0: any message; WM_QUIT always matches), waiting for one. Returns 0 for WM_QUIT,
+// -1 for an invalid window, nonzero otherwise. A termination point.
+PLATFORM_API BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
+
+// Like GetMessageA without waiting: FALSE when no message matches. PM_REMOVE takes the message, PM_NOREMOVE
+// leaves it queued.
+PLATFORM_API BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
+                                      UINT wRemoveMsg);
+
+// The narrow forms, as the Windows headers map them when UNICODE is not defined.
+#define CreateEvent CreateEventA
+#define PostThreadMessage PostThreadMessageA
+#define GetMessage GetMessageA
+#define PeekMessage PeekMessageA
+
+// Kernel objects (events, threads) and message queues alive in the process: what a leak test compares.
+PLATFORM_API LONG WINAPI QzLiveKernelObjects();
+
+// Fault injection for tests: the next `count` calls of the given kind fail as if the system had no resources
+// left (CreateEventA: null, ERROR_NOT_ENOUGH_MEMORY; _beginthreadex: 0, errno EAGAIN). A count of 0 clears.
+enum QZ_FAULT { QZ_FAULT_CREATE_EVENT = 1, QZ_FAULT_BEGIN_THREAD = 2 };
+PLATFORM_API void WINAPI QzInjectFault(QZ_FAULT fault, LONG count);

@@ -1,0 +1,212 @@
+// What the Linux layer adds to, or does differently from, the Windows calls (platform/posix/threads.h).
+#include "platform/win32.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <exception>
+#include <thread>
+
+namespace {
+
+// Waits until every thread of the layer that the test started has left: the count only falls as they go.
+void WaitForLiveObjects(LONG expected) {
+    while (QzLiveKernelObjects() != expected) {
+        std::this_thread::yield();
+    }
+}
+
+struct Probe {
+    HANDLE gate = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<int> reached{0};
+    std::atomic<int> destroyed{0};
+    std::atomic<int> swallowed{0};
+    ~Probe() { CloseHandle(gate); }
+};
+
+struct Sentinel {
+    std::atomic<int>& destroyed;
+    ~Sentinel() { ++destroyed; }
+};
+
+unsigned int WINAPI BlockInWait(void* p) {
+    auto* probe = static_cast<Probe*>(p);
+    Sentinel sentinel{probe->destroyed};
+    try {
+        probe->reached = 1;
+        WaitForSingleObject(probe->gate, INFINITE);
+        probe->reached = 2;
+    } catch (...) {
+        if (!std::current_exception()) {
+            throw; // the forced unwinding, a foreign exception
+        }
+        ++probe->swallowed;
+    }
+    return 0;
+}
+
+unsigned int WINAPI BlockInGetMessage(void* p) {
+    auto* probe = static_cast<Probe*>(p);
+    Sentinel sentinel{probe->destroyed};
+    probe->reached = 1;
+    MSG msg;
+    GetMessageA(&msg, nullptr, 0, 0);
+    probe->reached = 2;
+    return 0;
+}
+
+unsigned int WINAPI SpinOnTerminationPoint(void* p) {
+    auto* probe = static_cast<Probe*>(p);
+    Sentinel sentinel{probe->destroyed};
+    probe->reached = 1;
+    for (;;) {
+        QzThreadTerminationPoint();
+    }
+}
+
+TEST(LayerThreads, TerminationUnwindsTheThreadAtItsCancellationPoint) {
+    struct Case {
+        const char* name;
+        unsigned int(WINAPI* start)(void*);
+    };
+    for (const Case& c : {Case{"WaitForSingleObject", BlockInWait}, Case{"GetMessageA", BlockInGetMessage},
+                          Case{"QzThreadTerminationPoint", SpinOnTerminationPoint}}) {
+        SCOPED_TRACE(c.name);
+        const LONG live = QzLiveKernelObjects();
+        {
+            Probe probe;
+            unsigned id = 0;
+            HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, c.start, &probe, 0, &id));
+            ASSERT_NE(thread, nullptr);
+            while (probe.reached < 1) {
+                std::this_thread::yield();
+            }
+            EXPECT_TRUE(TerminateThread(thread, 1));
+            EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+            EXPECT_EQ(probe.reached, 1);
+            EXPECT_EQ(probe.destroyed, 1); // unlike Windows, the thread's frames are unwound
+            EXPECT_EQ(probe.swallowed, 0);
+            EXPECT_TRUE(CloseHandle(thread));
+        }
+        EXPECT_EQ(QzLiveKernelObjects(), live);
+    }
+}
+
+TEST(LayerThreads, ObjectsGoWithTheirLastUser) {
+    const LONG live = QzLiveKernelObjects();
+    HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    EXPECT_EQ(QzLiveKernelObjects(), live + 1);
+    CloseHandle(event);
+    EXPECT_EQ(QzLiveKernelObjects(), live);
+
+    // A thread's handle closed while it runs: the thread's object and queue stay until the thread ends.
+    Probe probe;
+    unsigned id = 0;
+    HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, BlockInWait, &probe, 0, &id));
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(QzLiveKernelObjects(), live + 3); // the probe's gate, the thread, its queue
+    CloseHandle(thread);
+    EXPECT_EQ(QzLiveKernelObjects(), live + 3);
+    SetEvent(probe.gate);
+    WaitForLiveObjects(live + 1);
+    EXPECT_EQ(probe.reached, 2);
+}
+
+TEST(LayerThreads, HandleValuesAndThreadIdsAreNeverReused) {
+    HANDLE first = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    CloseHandle(first);
+    HANDLE second = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(WaitForSingleObject(first, 0), WAIT_FAILED);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    CloseHandle(second);
+
+    unsigned ids[2] = {0, 0};
+    for (unsigned& id : ids) {
+        HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(
+            nullptr, 0, [](void*) -> unsigned int { return 0; }, nullptr, 0, &id));
+        ASSERT_NE(thread, nullptr);
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+    }
+    EXPECT_NE(ids[0], ids[1]);
+}
+
+TEST(LayerThreads, RefusedRequests) {
+    SetLastError(0);
+    EXPECT_EQ(CreateEventA(nullptr, FALSE, FALSE, "named"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+
+    const unsigned kCreateSuspended = 4;
+    unsigned id = 77;
+    errno = 0;
+    EXPECT_EQ(_beginthreadex(
+                  nullptr, 0, [](void*) -> unsigned int { return 0; }, nullptr, kCreateSuspended, &id),
+              0u);
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(id, 77u);
+
+    HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    EXPECT_FALSE(TerminateThread(event, 0)); // not a thread
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    CloseHandle(event);
+
+    MSG msg;
+    EXPECT_EQ(GetMessageA(&msg, reinterpret_cast<HWND>(0x1234), 0, 0), -1); // no windows here
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+}
+
+TEST(LayerMessages, NoThreadHasIdZero) {
+    // Windows refuses it too; wine accepts it, so this is checked here only.
+    SetLastError(0);
+    EXPECT_FALSE(PostThreadMessageA(0, WM_USER, 0, 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_THREAD_ID));
+}
+
+TEST(LayerMessages, QueueHoldsTenThousandMessages) {
+    std::thread([] {
+        MSG msg;
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        const DWORD self = GetCurrentThreadId();
+        for (int i = 0; i < 10000; ++i) {
+            ASSERT_TRUE(PostThreadMessageA(self, WM_USER, static_cast<WPARAM>(i), 0));
+        }
+        EXPECT_FALSE(PostThreadMessageA(self, WM_USER, 0, 0));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_QUOTA));
+        ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+        EXPECT_EQ(msg.wParam, 0u);
+        EXPECT_TRUE(PostThreadMessageA(self, WM_USER, 0, 0));
+    }).join();
+}
+
+TEST(LayerMessages, QueueOfAThreadNotStartedByTheLayerGoesWithIt) {
+    const LONG live = QzLiveKernelObjects();
+    std::atomic<DWORD> id{0};
+    std::thread([&] {
+        MSG msg;
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        id = GetCurrentThreadId();
+        EXPECT_TRUE(PostThreadMessageA(id, WM_USER, 0, 0));
+    }).join();
+    EXPECT_FALSE(PostThreadMessageA(id, WM_USER, 0, 0));
+    EXPECT_EQ(QzLiveKernelObjects(), live);
+}
+
+TEST(LayerCriticalSections, LeaveByAThreadThatDoesNotOwnItChangesNothing) {
+    CRITICAL_SECTION cs;
+    InitializeCriticalSection(&cs);
+    EnterCriticalSection(&cs);
+    std::thread([&] {
+        LeaveCriticalSection(&cs);
+        EXPECT_FALSE(TryEnterCriticalSection(&cs));
+    }).join();
+    LeaveCriticalSection(&cs);
+    std::thread([&] {
+        EXPECT_TRUE(TryEnterCriticalSection(&cs));
+        LeaveCriticalSection(&cs);
+    }).join();
+    DeleteCriticalSection(&cs);
+}
+
+} // namespace

@@ -1,0 +1,274 @@
+// The thread, event, critical-section and message calls that the library relies on, the same cases on both
+// targets: against the real kernel on Windows, against the project's own layer on Linux.
+#include "platform/win32.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Gate {
+    Gate() : h(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+    ~Gate() { CloseHandle(h); }
+    HANDLE h;
+};
+
+TEST(Events, SignalledStateAndTimeOuts) {
+    struct Case {
+        const char* name;
+        BOOL manualReset, initial;
+        DWORD first, second; // two waits with time-out 0
+    };
+    const Case cases[] = {
+        {"auto-reset, signalled: one wait takes it", FALSE, TRUE, WAIT_OBJECT_0, WAIT_TIMEOUT},
+        {"manual-reset, signalled: stays so", TRUE, TRUE, WAIT_OBJECT_0, WAIT_OBJECT_0},
+        {"auto-reset, not signalled", FALSE, FALSE, WAIT_TIMEOUT, WAIT_TIMEOUT},
+        {"manual-reset, not signalled", TRUE, FALSE, WAIT_TIMEOUT, WAIT_TIMEOUT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HANDLE event = CreateEventA(nullptr, c.manualReset, c.initial, nullptr);
+        ASSERT_NE(event, nullptr);
+        EXPECT_EQ(WaitForSingleObject(event, 0), c.first);
+        EXPECT_EQ(WaitForSingleObject(event, 0), c.second);
+        EXPECT_EQ(WaitForSingleObject(event, 0), c.second);
+        EXPECT_TRUE(ResetEvent(event));
+        EXPECT_EQ(WaitForSingleObject(event, 10), WAIT_TIMEOUT); // a finite wait that runs out
+        EXPECT_TRUE(SetEvent(event));
+        EXPECT_EQ(WaitForSingleObject(event, INFINITE), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(event, 0), c.manualReset ? WAIT_OBJECT_0 : WAIT_TIMEOUT);
+        EXPECT_TRUE(CloseHandle(event));
+    }
+}
+
+TEST(Events, SetEventWakesAWaiterOfAnotherThread) {
+    for (BOOL manualReset : {FALSE, TRUE}) {
+        HANDLE event = CreateEventA(nullptr, manualReset, FALSE, nullptr);
+        std::atomic<DWORD> result{0xDEAD};
+        std::thread waiter([&] { result = WaitForSingleObject(event, INFINITE); });
+        SetEvent(event);
+        waiter.join();
+        EXPECT_EQ(result, WAIT_OBJECT_0);
+        CloseHandle(event);
+    }
+}
+
+TEST(Handles, ClosedHandleIsRefused) {
+    HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    ASSERT_TRUE(CloseHandle(event));
+    SetLastError(0);
+    EXPECT_FALSE(CloseHandle(event));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_FAILED);
+}
+
+struct ThreadArgs {
+    HANDLE gate;
+    std::atomic<int> reached{0};
+    std::atomic<DWORD> id{0};
+};
+
+unsigned int WINAPI WaitForGate(void* p) {
+    auto* args = static_cast<ThreadArgs*>(p);
+    args->id = GetCurrentThreadId();
+    MSG msg;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE); // a queue, so the thread can be posted to
+    args->reached = 1;
+    WaitForSingleObject(args->gate, INFINITE);
+    args->reached = 2;
+    return 0;
+}
+
+unsigned int WINAPI EndThroughEndThreadEx(void* p) {
+    static_cast<ThreadArgs*>(p)->reached = 1;
+    _endthreadex(5);
+    static_cast<ThreadArgs*>(p)->reached = 2; // never
+    return 0;
+}
+
+TEST(Threads, HandleIsSignalledOnceTheThreadHasEnded) {
+    struct Case {
+        const char* name;
+        unsigned int(WINAPI* start)(void*);
+        int reached;
+    };
+    for (const Case& c : {Case{"returns", WaitForGate, 2}, Case{"_endthreadex", EndThroughEndThreadEx, 1}}) {
+        SCOPED_TRACE(c.name);
+        Gate gate;
+        ThreadArgs args;
+        args.gate = gate.h;
+        unsigned id = 0;
+        HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, c.start, &args, 0, &id));
+        ASSERT_NE(thread, nullptr);
+        EXPECT_NE(id, 0u);
+        if (c.start == WaitForGate) {
+            EXPECT_EQ(WaitForSingleObject(thread, 10), WAIT_TIMEOUT);
+            SetEvent(gate.h);
+        }
+        EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0); // stays signalled
+        EXPECT_EQ(args.reached, c.reached);
+        EXPECT_TRUE(CloseHandle(thread));
+    }
+}
+
+TEST(Threads, HandleClosedWhileTheThreadRuns) {
+    Gate gate;
+    ThreadArgs args;
+    args.gate = gate.h;
+    unsigned id = 0;
+    HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, WaitForGate, &args, 0, &id));
+    ASSERT_NE(thread, nullptr);
+    while (args.reached < 1) {
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(CloseHandle(thread));
+    EXPECT_TRUE(PostThreadMessageA(id, WM_USER, 0, 0)); // the thread and its queue live on
+    SetEvent(gate.h);
+    while (PostThreadMessageA(id, WM_NULL, 0, 0)) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(args.reached, 2);
+}
+
+TEST(Threads, TerminateEndsAThreadBlockedInAWait) {
+    Gate gate;
+    ThreadArgs args;
+    args.gate = gate.h;
+    unsigned id = 0;
+    HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, WaitForGate, &args, 0, &id));
+    ASSERT_NE(thread, nullptr);
+    while (args.reached < 1) {
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(TerminateThread(thread, 9));
+    EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(args.reached, 1); // nothing after the wait ran
+    EXPECT_TRUE(CloseHandle(thread));
+    EXPECT_FALSE(PostThreadMessageA(id, WM_USER, 0, 0)); // its queue went with it (wine's error code differs)
+}
+
+TEST(Messages, PostToAThreadThatHasEnded) {
+    Gate gate;
+    SetEvent(gate.h);
+    ThreadArgs args;
+    args.gate = gate.h;
+    unsigned id = 0;
+    HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, WaitForGate, &args, 0, &id));
+    ASSERT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+    SetLastError(0);
+    EXPECT_FALSE(PostThreadMessageA(id, WM_USER, 0, 0)); // ended, though its handle is still open
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_THREAD_ID));
+    CloseHandle(thread);
+}
+
+TEST(Messages, FiltersPeekAndGetOnTheThreadsOwnQueue) {
+    std::thread([] {
+        MSG msg{};
+        EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)); // makes the queue; nothing in it
+        const DWORD self = GetCurrentThreadId();
+        ASSERT_TRUE(PostThreadMessageA(self, WM_USER + 1, 11, -11));
+        ASSERT_TRUE(PostThreadMessageA(self, WM_USER + 2, 22, -22));
+        ASSERT_TRUE(PostThreadMessageA(self, WM_APP, 33, -33));
+
+        // A range picks a later message first.
+        ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_APP, WM_APP, PM_REMOVE));
+        EXPECT_EQ(msg.message, WM_APP);
+        EXPECT_EQ(msg.wParam, 33u);
+        EXPECT_EQ(msg.lParam, -33);
+        EXPECT_EQ(msg.hwnd, nullptr);
+        EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_APP, WM_APP, PM_REMOVE));
+
+        // PM_NOREMOVE leaves it; the oldest comes first.
+        ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
+        EXPECT_EQ(msg.message, WM_USER + 1);
+        ASSERT_EQ(GetMessageA(&msg, nullptr, 0, 0), TRUE);
+        EXPECT_EQ(msg.message, WM_USER + 1);
+        EXPECT_EQ(msg.lParam, -11);
+        ASSERT_EQ(GetMessageA(&msg, nullptr, WM_USER, WM_USER + 5), TRUE);
+        EXPECT_EQ(msg.message, WM_USER + 2);
+        EXPECT_EQ(msg.wParam, 22u);
+        EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+
+        ASSERT_TRUE(PostThreadMessageA(self, WM_QUIT, 4, 0));
+        EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), FALSE);
+        EXPECT_EQ(msg.message, WM_QUIT);
+        EXPECT_EQ(msg.wParam, 4u);
+    }).join();
+}
+
+TEST(Messages, GetMessageWaitsForTheHostsPost) {
+    Gate ready;
+    std::atomic<DWORD> id{0};
+    MSG got{};
+    BOOL result = -2;
+    std::thread reader([&] {
+        MSG msg;
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        id = GetCurrentThreadId();
+        SetEvent(ready.h);
+        result = GetMessageA(&got, nullptr, 0, 0);
+    });
+    ASSERT_EQ(WaitForSingleObject(ready.h, INFINITE), WAIT_OBJECT_0);
+    EXPECT_TRUE(PostThreadMessageA(id, WM_USER + 9, 0xFFFFFFFFu, INT32_MIN));
+    reader.join();
+    EXPECT_EQ(result, TRUE);
+    EXPECT_EQ(got.message, WM_USER + 9);
+    EXPECT_EQ(got.wParam, 0xFFFFFFFFu);
+    EXPECT_EQ(got.lParam, INT32_MIN);
+}
+
+TEST(CriticalSections, RecursiveAndOwnedPerThread) {
+    CRITICAL_SECTION cs;
+    InitializeCriticalSection(&cs);
+    auto takenByAnother = [&] {
+        BOOL taken = FALSE;
+        std::thread([&] {
+            taken = TryEnterCriticalSection(&cs);
+            if (taken) {
+                LeaveCriticalSection(&cs);
+            }
+        }).join();
+        return taken != FALSE;
+    };
+    EXPECT_TRUE(takenByAnother());
+    EnterCriticalSection(&cs);
+    EnterCriticalSection(&cs); // the owner enters again at once
+    EXPECT_TRUE(TryEnterCriticalSection(&cs));
+    EXPECT_FALSE(takenByAnother());
+    LeaveCriticalSection(&cs);
+    LeaveCriticalSection(&cs);
+    EXPECT_FALSE(takenByAnother()); // one level left
+    LeaveCriticalSection(&cs);
+    EXPECT_TRUE(takenByAnother());
+    DeleteCriticalSection(&cs);
+}
+
+TEST(CriticalSections, ExcludeOtherThreads) {
+    CRITICAL_SECTION cs;
+    InitializeCriticalSection(&cs);
+    long long total = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 50000; ++i) {
+                EnterCriticalSection(&cs);
+                EnterCriticalSection(&cs);
+                ++total;
+                LeaveCriticalSection(&cs);
+                LeaveCriticalSection(&cs);
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(total, 200000);
+    DeleteCriticalSection(&cs);
+}
+
+} // namespace

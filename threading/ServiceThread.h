@@ -1,0 +1,90 @@
+// CServiceThread: the base class of a host's worker threads.
+//
+// A derived class supplies a start event, a run cycle and a stop event, which run on one worker thread of
+// their own. StartThead starts the worker and returns once the start event has run, with its verdict; the
+// worker then repeats the cycle while the run flag is set and the cycle returns true, and runs the stop event
+// as its last act (also after a failed start event; never after a forced TerminateThread). An exception of
+// any of the three is dropped by the worker. StopThread clears the run flag and waits for the worker for a
+// time. Before its start event the worker seeds the runtime's pseudo-random generator with time(NULL).
+//
+// States: Idle (no handle, id 0) -> Starting -> Running -> Stopping (run flag cleared) -> Ended (the worker
+// is gone, its handle and id still held until StopThread, TerminateThread, the next StartThead or the
+// destructor release them) -> Idle.
+//
+// Thread safety: the public operations and the getters are called on one object from one thread at a time,
+// and StopThread and the destructor never from the worker itself. The run flag is the only field the worker
+// shares; it is atomic. The base class takes no lock: data the overrides share is the derived class's to
+// guard (CThreadLock serves).
+// Lifetimes: the overrides belong to the derived part of the object, so a derived class stops its worker
+// (StopThread until it returns true, or TerminateThread) in its own destructor at the latest.
+//
+// On the Linux layer TerminateThread ends the worker at its next termination point (WaitForSingleObject,
+// GetMessageA, QzThreadTerminationPoint) by an unwinding that runs the destructors of its frames; the worker
+// tests for it before every cycle and before the stop event. That unwinding is a foreign exception: a `catch
+// (...)` in an override rethrows it when std::current_exception() is empty. See platform/posix/threads.h.
+#pragma once
+
+#include "module/Export.h"
+#include "platform/win32.h"
+
+#include <atomic>
+
+class CServiceThread;
+
+// The handshake between StartThead and its worker; lives in StartThead's frame while it waits.
+struct tagThreadStartParam {
+    bool bSuccess;          // the start event's verdict; false until the worker writes it
+    HANDLE hHandshakeEvent; // auto-reset; the worker signals it once the start event has run
+    CServiceThread* pServiceThread;
+};
+
+class QUORVEL_ZUNTA_API CServiceThread {
+public:
+    // True while the worker thread exists and has not ended (whatever the run flag says).
+    virtual bool IsRuning();
+    // Starts a worker and waits for its start event: true when that succeeded; false when a worker still runs
+    // or the start failed (the worker has then ended and been released).
+    virtual bool StartThead();
+    // Clears the run flag of a running worker and waits for it up to dwMillSeconds (INFINITE: no limit, 0: no
+    // wait). True once no worker is left (its handle released); false when it still runs at the time-out.
+    virtual bool StopThread(DWORD dwMillSeconds);
+    // Ends the worker by force, without its stop event, and releases it without waiting. Always true.
+    virtual bool TerminateThread(DWORD dwExitCode);
+
+protected:
+    CServiceThread();
+    // Waits for a worker that is still running (clearing its run flag), then releases its handle.
+    virtual ~CServiceThread();
+
+private:
+    virtual bool OnThreadStratEvent();
+    virtual bool OnThreadStopEvent();
+    virtual bool OnThreadRun() = 0;
+
+public:
+    // One worker belongs to one object.
+    CServiceThread(const CServiceThread&) = delete;
+    CServiceThread& operator=(const CServiceThread&) = delete;
+
+    // The worker's id and handle as they stand (still naming a worker that ended by itself).
+    UINT GetThreadID();
+    HANDLE GetThreadHandle();
+    // Posts a message to the worker's thread queue: false without a worker id (the platform is not called),
+    // otherwise the platform's verdict. The platform headers map the name to PostThreadMessageA, so inside a
+    // derived class the platform's own function is ::PostThreadMessageA.
+    bool PostThreadMessage(UINT uMessage, WPARAM wParam, LPARAM lParam);
+
+protected:
+    // Set just before the worker is created; cleared by StopThread and the destructor; read by the worker
+    // before every cycle. A long cycle may read it to end early.
+    std::atomic<bool> m_bKeepRunning;
+    UINT m_uThreadID;
+    HANDLE m_hThreadHandle;
+
+private:
+    static unsigned int WINAPI ThreadFunction(void* pThreadData);
+    void ReleaseHandle();
+};
+
+static_assert(std::atomic<bool>::is_always_lock_free, "the run flag is a single atomic operation");
+static_assert(sizeof(std::atomic<bool>) == sizeof(bool), "the run flag has bool's size");

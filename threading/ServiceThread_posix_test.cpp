@@ -1,0 +1,175 @@
+// The service thread over the Linux layer: nothing leaks, handles and ids are fresh on every start, and a
+// forced termination unwinds the worker's frames without its stop event.
+#include "threading/ServiceThread.h"
+
+#include "threading/ServiceThread_test.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <dirent.h>
+#include <thread>
+
+using qz_test::Cycle;
+using qz_test::Start;
+using qz_test::Worker;
+
+namespace {
+
+int TaskCount() {
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/task")) {
+        while (dirent* entry = readdir(dir)) {
+            count += entry->d_name[0] != '.';
+        }
+        closedir(dir);
+    }
+    return count;
+}
+
+TEST(ServiceThreadOnLinux, TenThousandStartsAndStopsLeaveNothingBehind) {
+    const LONG live = QzLiveKernelObjects();
+    int tasks = 0;
+    {
+        Worker worker(Start::True, Cycle::ReturnTrue);
+        // One cycle first: a sanitizer's runtime starts a thread of its own with the first thread it sees.
+        ASSERT_TRUE(worker.StartThead());
+        ASSERT_TRUE(worker.StopThread(INFINITE));
+        tasks = TaskCount();
+        for (int i = 0; i < 10000; ++i) {
+            ASSERT_TRUE(worker.StartThead()) << i;
+            ASSERT_TRUE(worker.StopThread(INFINITE)) << i;
+            // The worker's object and queue are gone by the time its handle reads ended.
+            ASSERT_EQ(QzLiveKernelObjects(), live + 3) << i; // the worker's own three events
+        }
+        EXPECT_EQ(worker.starts, 10001);
+        EXPECT_EQ(worker.stops, 10001);
+    }
+    EXPECT_EQ(QzLiveKernelObjects(), live);
+    // A detached thread leaves the kernel just after it has signalled its handle; a leaked one never does.
+    // The wait is bounded only so that a leak fails instead of hanging.
+    for (int i = 0; i < 10000 && TaskCount() > tasks; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_LE(TaskCount(), tasks);
+}
+
+TEST(ServiceThreadOnLinux, EveryStartHasAFreshIdAndHandle) {
+    Worker worker(Start::True, Cycle::ReturnFalse);
+    ASSERT_TRUE(worker.StartThead());
+    ASSERT_EQ(WaitForSingleObject(worker.GetThreadHandle(), INFINITE), WAIT_OBJECT_0);
+    const UINT oldId = worker.GetThreadID();
+    const HANDLE oldHandle = worker.GetThreadHandle();
+    const LONG live = QzLiveKernelObjects();
+
+    ASSERT_TRUE(worker.StartThead());
+    EXPECT_NE(worker.GetThreadID(), oldId);
+    EXPECT_NE(worker.GetThreadHandle(), oldHandle);
+    EXPECT_EQ(WaitForSingleObject(oldHandle, 0), WAIT_FAILED); // the old handle was closed
+    ASSERT_EQ(WaitForSingleObject(worker.GetThreadHandle(), INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(QzLiveKernelObjects(), live); // the old thread's object went, the new one's stays
+}
+
+TEST(ServiceThreadOnLinux, ReleasingAndDestroyingFreeTheHandleOnce) {
+    const LONG live = QzLiveKernelObjects();
+    {
+        Worker worker(Start::True, Cycle::ReturnFalse);
+        ASSERT_TRUE(worker.StartThead());
+        ASSERT_EQ(WaitForSingleObject(worker.GetThreadHandle(), INFINITE), WAIT_OBJECT_0);
+        EXPECT_EQ(QzLiveKernelObjects(), live + 4); // the ended thread's object, held by its handle
+    }
+    EXPECT_EQ(QzLiveKernelObjects(), live); // the destructor released it
+    {
+        Worker worker(Start::True, Cycle::ReturnTrue);
+        ASSERT_TRUE(worker.StartThead());
+        ASSERT_TRUE(worker.StopThread(INFINITE));
+        EXPECT_EQ(QzLiveKernelObjects(), live + 3);
+        EXPECT_TRUE(worker.StopThread(INFINITE));
+        EXPECT_TRUE(worker.TerminateThread(0));
+    }
+    EXPECT_EQ(QzLiveKernelObjects(), live);
+}
+
+// A cycle whose frame holds an object with a destructor, to see the forced unwinding pass.
+class Unwound : public Worker {
+public:
+    Unwound() : Worker(Start::True, Cycle::Block) {}
+    std::atomic<int> destroyed{0};
+
+private:
+    struct Sentinel {
+        std::atomic<int>& destroyed;
+        ~Sentinel() { ++destroyed; }
+    };
+    bool OnThreadRun() override {
+        Sentinel sentinel{destroyed};
+        inCycle.Set();
+        gate.Wait();
+        return true;
+    }
+};
+
+TEST(ServiceThreadOnLinux, TerminationUnwindsTheCycleAndSkipsTheStopEvent) {
+    const LONG live = QzLiveKernelObjects();
+    {
+        Unwound worker;
+        ASSERT_TRUE(worker.StartThead());
+        ASSERT_TRUE(worker.inCycle.Wait());
+        const UINT id = worker.GetThreadID();
+        EXPECT_TRUE(worker.TerminateThread(0));
+        qz_test::WaitUntilGone(id);
+        EXPECT_EQ(worker.destroyed, 1);
+        EXPECT_EQ(worker.stops, 0);
+    }
+    while (QzLiveKernelObjects() != live) { // the thread's object goes as the thread leaves
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(QzLiveKernelObjects(), live);
+}
+
+// Reads the run flag, which only the failure paths below need to see.
+class FlagProbe : public Worker {
+public:
+    using Worker::Worker;
+    bool KeepRunning() const { return m_bKeepRunning; }
+};
+
+TEST(ServiceThreadOnLinux, StartFailsCleanlyWhenThePlatformHasNoResources) {
+    struct Case {
+        const char* name;
+        QZ_FAULT fault;
+        bool flagAfter; // the run flag is set once the event exists, before the thread is tried
+    };
+    for (const Case& c : {Case{"no handshake event", QZ_FAULT_CREATE_EVENT, false},
+                          Case{"no thread", QZ_FAULT_BEGIN_THREAD, true}}) {
+        SCOPED_TRACE(c.name);
+        FlagProbe worker(Start::True, Cycle::Block);
+        // An ended worker whose handle is still held and whose flag is cleared: StopThread(0) during its
+        // cycle, then the cycle let go. The handle is released before anything else is tried.
+        ASSERT_TRUE(worker.StartThead());
+        ASSERT_TRUE(worker.inCycle.Wait());
+        ASSERT_FALSE(worker.StopThread(0));
+        worker.gate.Set();
+        ASSERT_EQ(WaitForSingleObject(worker.GetThreadHandle(), INFINITE), WAIT_OBJECT_0);
+        ASSERT_FALSE(worker.KeepRunning());
+        const HANDLE ended = worker.GetThreadHandle();
+        const LONG live = QzLiveKernelObjects();
+
+        QzInjectFault(c.fault, 1);
+        EXPECT_FALSE(worker.StartThead());
+        QzInjectFault(c.fault, 0);
+        EXPECT_EQ(worker.GetThreadID(), 0u);
+        EXPECT_EQ(worker.GetThreadHandle(), nullptr);
+        EXPECT_EQ(WaitForSingleObject(ended, 0), WAIT_FAILED);
+        EXPECT_EQ(QzLiveKernelObjects(),
+                  live - 1); // the old thread's object; no event or thread is left over
+        EXPECT_EQ(worker.KeepRunning(), c.flagAfter);
+        EXPECT_EQ(worker.starts, 1);
+
+        ASSERT_TRUE(worker.StartThead()); // the next start works
+        EXPECT_EQ(worker.starts, 2);
+        EXPECT_TRUE(worker.StopThread(INFINITE));
+    }
+}
+
+} // namespace

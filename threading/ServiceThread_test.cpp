@@ -1,0 +1,304 @@
+#include "threading/ServiceThread.h"
+
+#include "threading/ServiceThread_test.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+using qz_test::Cycle;
+using qz_test::Start;
+using qz_test::Worker;
+
+namespace {
+
+constexpr DWORD kUntouched = 0x5EA1ED; // a last-error value no platform call sets
+
+void ExpectIdle(Worker& worker) {
+    EXPECT_FALSE(worker.IsRuning());
+    EXPECT_EQ(worker.GetThreadID(), 0u);
+    EXPECT_EQ(worker.GetThreadHandle(), nullptr);
+}
+
+// True when the platform was not called: it would have set the last error.
+bool PostReachesNoPlatform(Worker& worker) {
+    SetLastError(kUntouched);
+    const bool posted = worker.PostThreadMessage(WM_USER, 1, 2);
+    return !posted && GetLastError() == kUntouched;
+}
+
+TEST(ServiceThread, NewObjectIsIdleAndItsOperationsChangeNothing) {
+    Worker worker;
+    ExpectIdle(worker);
+    EXPECT_TRUE(worker.StopThread(0));
+    EXPECT_TRUE(worker.StopThread(INFINITE));
+    EXPECT_TRUE(worker.TerminateThread(7));
+    EXPECT_TRUE(PostReachesNoPlatform(worker));
+    ExpectIdle(worker);
+    EXPECT_EQ(worker.starts, 0);
+}
+
+TEST(ServiceThread, StartEventDecidesTheStart) {
+    struct Case {
+        const char* name;
+        Start start;
+        bool started;
+    };
+    for (const Case& c : {Case{"true", Start::True, true}, Case{"false", Start::False, false},
+                          Case{"throws", Start::Throw, false}}) {
+        SCOPED_TRACE(c.name);
+        Worker worker(c.start, Cycle::Block);
+        ASSERT_EQ(worker.StartThead(), c.started);
+        EXPECT_EQ(worker.starts, 1);
+        EXPECT_NE(worker.startThread, 0u);
+        EXPECT_NE(worker.startThread, GetCurrentThreadId());
+        if (c.started) {
+            EXPECT_TRUE(worker.IsRuning());
+            EXPECT_EQ(worker.GetThreadID(), worker.startThread);
+            EXPECT_NE(worker.GetThreadHandle(), nullptr);
+            EXPECT_EQ(worker.stops, 0);
+            worker.Release();
+            EXPECT_TRUE(worker.StopThread(INFINITE));
+        } else {
+            // The worker ran its stop event, no cycle, and StartThead waited for it and released it.
+            EXPECT_EQ(worker.cycles, 0);
+        }
+        EXPECT_EQ(worker.stops, 1);
+        EXPECT_EQ(worker.stopThread, worker.startThread);
+        ExpectIdle(worker);
+    }
+}
+
+TEST(ServiceThread, StartWhileRunningChangesNothing) {
+    Worker worker(Start::True, Cycle::Block);
+    ASSERT_TRUE(worker.StartThead());
+    const UINT id = worker.GetThreadID();
+    const HANDLE handle = worker.GetThreadHandle();
+    ASSERT_TRUE(worker.inCycle.Wait());
+    EXPECT_FALSE(worker.StartThead());
+    EXPECT_EQ(worker.GetThreadID(), id);
+    EXPECT_EQ(worker.GetThreadHandle(), handle);
+    EXPECT_TRUE(worker.IsRuning());
+    EXPECT_EQ(worker.starts, 1);
+    worker.Release();
+    EXPECT_TRUE(worker.StopThread(INFINITE));
+}
+
+TEST(ServiceThread, CycleReturningFalseEndsTheWorkerWhoseHandleStaysHeld) {
+    Worker worker(Start::True, Cycle::ReturnFalse);
+    ASSERT_TRUE(worker.StartThead());
+    ASSERT_EQ(WaitForSingleObject(worker.GetThreadHandle(), INFINITE), WAIT_OBJECT_0);
+    EXPECT_FALSE(worker.IsRuning());
+    EXPECT_EQ(worker.GetThreadID(), worker.startThread);
+    EXPECT_NE(worker.GetThreadHandle(), nullptr);
+    EXPECT_EQ(worker.cycles, 1);
+    EXPECT_EQ(worker.cycleThread, worker.startThread);
+    EXPECT_EQ(worker.stops, 1);
+    EXPECT_EQ(worker.cyclesAtStop, 1);
+    EXPECT_TRUE(worker.StopThread(0));
+    ExpectIdle(worker);
+}
+
+TEST(ServiceThread, RestartAfterTheWorkerEndedByItself) {
+    Worker worker(Start::True, Cycle::ReturnFalse);
+    ASSERT_TRUE(worker.StartThead());
+    ASSERT_EQ(WaitForSingleObject(worker.GetThreadHandle(), INFINITE), WAIT_OBJECT_0);
+    const DWORD first = worker.startThread;
+
+    ASSERT_TRUE(worker.StartThead());
+    EXPECT_EQ(worker.starts, 2);
+    EXPECT_EQ(worker.GetThreadID(), worker.startThread); // the new worker's id, recorded on that worker
+    EXPECT_NE(worker.GetThreadHandle(), nullptr);
+    ASSERT_EQ(WaitForSingleObject(worker.GetThreadHandle(), INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(worker.cycles, 2);
+    EXPECT_EQ(worker.stops, 2);
+    EXPECT_NE(first, 0u);
+    EXPECT_TRUE(worker.StopThread(INFINITE));
+    ExpectIdle(worker);
+}
+
+TEST(ServiceThread, ThrowingCycleRunsUntilStopped) {
+    Worker worker(Start::True, Cycle::Throw);
+    ASSERT_TRUE(worker.StartThead());
+    ASSERT_TRUE(worker.manyCycles.Wait());
+    EXPECT_TRUE(worker.IsRuning());
+    EXPECT_EQ(worker.stops, 0);
+    EXPECT_TRUE(worker.StopThread(INFINITE));
+    EXPECT_EQ(worker.stops, 1);
+    EXPECT_GE(worker.cycles, 100);
+    EXPECT_EQ(worker.cyclesAtStop, worker.cycles);
+    ExpectIdle(worker);
+}
+
+TEST(ServiceThread, StopWithoutWaitDuringACycleThenAgain) {
+    Worker worker(Start::True, Cycle::Block);
+    ASSERT_TRUE(worker.StartThead());
+    ASSERT_TRUE(worker.inCycle.Wait());
+    const UINT id = worker.GetThreadID();
+    const HANDLE handle = worker.GetThreadHandle();
+
+    EXPECT_FALSE(worker.StopThread(0));
+    EXPECT_TRUE(worker.IsRuning());
+    EXPECT_EQ(worker.GetThreadID(), id);
+    EXPECT_EQ(worker.GetThreadHandle(), handle);
+    EXPECT_EQ(worker.stops, 0);
+
+    worker.gate.Set();
+    ASSERT_EQ(WaitForSingleObject(handle, INFINITE), WAIT_OBJECT_0);
+    EXPECT_FALSE(worker.IsRuning());
+    EXPECT_EQ(worker.cycles, 1); // the flag was cleared: the cycle in progress was the last
+    EXPECT_EQ(worker.stops, 1);
+    EXPECT_EQ(worker.GetThreadID(), id);
+
+    EXPECT_TRUE(worker.StopThread(0));
+    ExpectIdle(worker);
+}
+
+TEST(ServiceThread, StopWithoutLimitWaitsForTheCycleAndTheStopEvent) {
+    Worker worker(Start::True, Cycle::ReturnTrue);
+    ASSERT_TRUE(worker.StartThead());
+    ASSERT_TRUE(worker.inCycle.Wait());
+    EXPECT_TRUE(worker.StopThread(INFINITE));
+    EXPECT_EQ(worker.stops, 1);
+    EXPECT_EQ(worker.cyclesAtStop, worker.cycles); // no cycle after the stop event
+    ExpectIdle(worker);
+    EXPECT_TRUE(PostReachesNoPlatform(worker));
+}
+
+TEST(ServiceThread, TerminateEndsABusyWorkerWithoutItsStopEvent) {
+    struct Case {
+        const char* name;
+        Cycle cycle;
+    };
+    for (const Case& c :
+         {Case{"blocked in a wait", Cycle::Block}, Case{"cycling without pause", Cycle::ReturnTrue}}) {
+        SCOPED_TRACE(c.name);
+        Worker worker(Start::True, c.cycle);
+        ASSERT_TRUE(worker.StartThead());
+        ASSERT_TRUE(worker.inCycle.Wait());
+        const UINT id = worker.GetThreadID();
+        EXPECT_TRUE(worker.TerminateThread(3));
+        ExpectIdle(worker);
+        qz_test::WaitUntilGone(id);
+        EXPECT_EQ(worker.stops, 0);
+        EXPECT_TRUE(worker.StopThread(INFINITE));
+        EXPECT_TRUE(PostReachesNoPlatform(worker));
+    }
+}
+
+TEST(ServiceThread, CycleReadsWhatTheHostPosts) {
+    Worker worker(Start::True, Cycle::ReadMessages);
+    EXPECT_TRUE(PostReachesNoPlatform(worker));
+    ASSERT_TRUE(worker.StartThead());
+    struct Posted {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    const Posted posted[] = {
+        {WM_USER, 0, 0}, {WM_USER + 1, 0xFFFFFFFFu, -1}, {WM_APP + 5, 0x12345678u, INT32_MIN}};
+    for (const Posted& p : posted) {
+        EXPECT_TRUE(worker.PostThreadMessage(p.message, p.wParam, p.lParam));
+    }
+    EXPECT_TRUE(worker.PostThreadMessage(WM_QUIT, 0, 0)); // GetMessageA answers 0: the cycle ends the worker
+    ASSERT_EQ(WaitForSingleObject(worker.GetThreadHandle(), INFINITE), WAIT_OBJECT_0);
+    ASSERT_EQ(worker.received.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(worker.received[i].message, posted[i].message) << i;
+        EXPECT_EQ(worker.received[i].wParam, posted[i].wParam) << i;
+        EXPECT_EQ(worker.received[i].lParam, posted[i].lParam) << i;
+    }
+    EXPECT_EQ(worker.stops, 1);
+    EXPECT_TRUE(worker.StopThread(INFINITE));
+    EXPECT_TRUE(PostReachesNoPlatform(worker));
+}
+
+TEST(ServiceThread, WorkerSeedsTheGeneratorWithTheTimeBeforeItsStartEvent) {
+    Worker worker(Start::True, Cycle::Block);
+    const time_t before = time(nullptr);
+    ASSERT_TRUE(worker.StartThead());
+    const time_t after = time(nullptr);
+    worker.Release();
+    ASSERT_TRUE(worker.StopThread(INFINITE));
+
+    // The start event's first draw is the first draw after srand of a time within the start.
+    bool seeded = false;
+    for (time_t t = before; t <= after && !seeded; ++t) {
+        srand(static_cast<unsigned int>(t));
+        seeded = rand() == worker.randAtStart;
+    }
+    EXPECT_TRUE(seeded) << "first draw " << worker.randAtStart;
+}
+
+// Overrides of IsRuning and StopThread are reached from StartThead, StopThread and TerminateThread.
+class Overriding : public Worker {
+public:
+    using Worker::Worker;
+    bool IsRuning() override {
+        ++isRuningCalls;
+        return claimRunning || Worker::IsRuning();
+    }
+    bool StopThread(DWORD dwMillSeconds) override {
+        stopArgs.push_back(dwMillSeconds);
+        return Worker::StopThread(dwMillSeconds);
+    }
+    bool claimRunning = false;
+    int isRuningCalls = 0;
+    std::vector<DWORD> stopArgs;
+};
+
+TEST(ServiceThread, StartTheadCallsTheOverrides) {
+    {
+        Overriding worker(Start::True, Cycle::Block);
+        worker.claimRunning = true;
+        EXPECT_FALSE(worker.StartThead());
+        EXPECT_EQ(worker.isRuningCalls, 1);
+        EXPECT_EQ(worker.starts, 0);
+        EXPECT_EQ(worker.GetThreadID(), 0u);
+        worker.claimRunning = false;
+    }
+    {
+        Overriding worker(Start::False, Cycle::Block);
+        EXPECT_FALSE(worker.StartThead());
+        EXPECT_EQ(worker.stopArgs, std::vector<DWORD>{INFINITE});
+        EXPECT_EQ(worker.isRuningCalls, 2); // StartThead's, then the one of its StopThread
+        worker.isRuningCalls = 0;
+        EXPECT_TRUE(worker.TerminateThread(0));
+        EXPECT_EQ(worker.isRuningCalls, 1);
+    }
+}
+
+// Under the Itanium C++ ABI (g++ on both targets), a pointer to a virtual member function holds 1 + the
+// byte offset of its slot, and a virtual destructor takes two slots (complete, deleting).
+template <class F>
+size_t SlotOf(F f) {
+    static_assert(sizeof(F) == 2 * sizeof(uintptr_t), "an Itanium pointer to member function");
+    uintptr_t rep[2];
+    std::memcpy(rep, &f, sizeof rep);
+    EXPECT_EQ(rep[0] & 1u, 1u) << "not virtual";
+    return (rep[0] - 1) / sizeof(void*);
+}
+
+class SlotProbe : public CServiceThread {
+public:
+    bool OnThreadStratEvent() override { return true; }
+    bool OnThreadStopEvent() override { return true; }
+    bool OnThreadRun() override { return false; }
+};
+
+TEST(ServiceThread, VirtualSlotsAreInTheirOrder) {
+    EXPECT_EQ(SlotOf(&CServiceThread::IsRuning), 0u);
+    EXPECT_EQ(SlotOf(&CServiceThread::StartThead), 1u);
+    EXPECT_EQ(SlotOf(&CServiceThread::StopThread), 2u);
+    EXPECT_EQ(SlotOf(&CServiceThread::TerminateThread), 3u);
+    // 4 and 5: the destructor
+    EXPECT_EQ(SlotOf(&SlotProbe::OnThreadStratEvent), 6u);
+    EXPECT_EQ(SlotOf(&SlotProbe::OnThreadStopEvent), 7u);
+    EXPECT_EQ(SlotOf(&SlotProbe::OnThreadRun), 8u);
+}
+
+} // namespace
