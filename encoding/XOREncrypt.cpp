@@ -16,6 +16,12 @@ BYTE DrawByte() {
     return static_cast<BYTE>(rand() % 255);
 }
 
+// One group: the key byte, then the data byte XOR the key byte, as "%02x%02x" writes them (no terminator).
+inline void WriteGroup(TCHAR* pszGroup, BYTE cbKey, BYTE cbData) {
+    WriteHexPair(pszGroup, cbKey);
+    WriteHexPair(pszGroup + 2, static_cast<BYTE>(cbKey ^ cbData));
+}
+
 // Digit values, -1 for anything that is not a hexadecimal digit.
 struct tagDigitValues {
     signed char cbValue[256];
@@ -77,13 +83,17 @@ WORD CXOREncrypt::EncryptData(LPCTSTR pszSrcData, LPTSTR pszEncrypData, WORD wSi
         return 0;
     }
 
+    // Whole rounds of the key over the source, then the last round, where the fillers are drawn in order.
     const BYTE* pcbSource = reinterpret_cast<const BYTE*>(pszSrcData);
     TCHAR* pszGroup = pszEncrypData;
-    for (int i = 0; i < nBytes; ++i, pszGroup += kGroupDigits) {
-        const BYTE cbKeyByte = cbKey[i % kKeySize];
-        const BYTE cbData = i < nCount ? pcbSource[i] : DrawByte();
-        WriteHexPair(pszGroup, cbKeyByte);
-        WriteHexPair(pszGroup + 2, static_cast<BYTE>(cbKeyByte ^ cbData));
+    int i = 0;
+    for (; i + kKeySize <= nCount; i += kKeySize, pszGroup += kBlockDigits) {
+        for (int k = 0; k < kKeySize; ++k) {
+            WriteGroup(pszGroup + k * kGroupDigits, cbKey[k], pcbSource[i + k]);
+        }
+    }
+    for (int k = 0; i < nBytes; ++i, ++k, pszGroup += kGroupDigits) {
+        WriteGroup(pszGroup, cbKey[k], i < nCount ? pcbSource[i] : DrawByte());
     }
     *pszGroup = 0;
     return static_cast<WORD>(nDigits);
