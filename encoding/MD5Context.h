@@ -5,7 +5,8 @@
 // wraps beyond that, as the RFC's count does.
 //
 // Internal to the library: not exported. One context belongs to one thread at a time; it holds no pointer
-// to anything outside itself.
+// to anything outside itself. All but the block transform is defined inline below, so that the digest of a
+// short text costs little more than its one transform.
 #pragma once
 
 #include "platform/win32.h"
