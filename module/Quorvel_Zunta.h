@@ -3,8 +3,12 @@
 //   CDataStorage, tagDataHead, tagBurthenInfo   the packet queue
 //   IThreadLock, CThreadLock, CThreadLockHandle  thread locks
 //   CServiceThread, tagThreadStartParam          the worker-thread base class
+//   CXOREncrypt                                 the XOR text scrambling
+//   CMD5Encrypt                                 the MD5 text digest
 #pragma once
 
+#include "encoding/MD5Encrypt.h"
+#include "encoding/XOREncrypt.h"
 #include "module/Export.h"
 #include "queue/DataStorage.h"
 #include "threading/ServiceThread.h"
