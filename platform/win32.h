@@ -31,5 +31,6 @@
 
 #include "platform/posix/types.h"
 #include "platform/posix/kernel.h"
+#include "platform/posix/version.h"
 
 #endif
