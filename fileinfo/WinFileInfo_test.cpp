@@ -199,12 +199,16 @@ TEST(WinFileInfo, TheModuleCarriesItsOwnVersion) {
     EXPECT_EQ(fixed->dwFileOS, 4u);
     EXPECT_EQ(fixed->dwFileType, 2u);
 
-    // The module's block is the very block of its resource script (on Linux: the tree built into the
-    // library's section against the one the resource compiler makes of Quorvel_Zunta.rc).
+    // The module's tree is the very tree of its resource script (on Linux: the tree built into the library's
+    // section against the one the resource compiler makes of Quorvel_Zunta.rc). Only the tree: after it the
+    // Windows functions keep the narrow copies of the texts asked for so far.
     Probe script;
     ASSERT_TRUE(script.OpenWinFile(Fixture("module").c_str()));
     EXPECT_EQ(r.m_dwInfoSize, script.m_dwInfoSize);
-    EXPECT_EQ(std::memcmp(r.m_cbInfoBlock, script.m_cbInfoBlock, sizeof r.m_cbInfoBlock), 0);
+    const size_t treeLength = r.m_cbInfoBlock[0] | (r.m_cbInfoBlock[1] << 8);
+    ASSERT_GT(treeLength, 92u);
+    EXPECT_EQ(std::vector<BYTE>(r.m_cbInfoBlock, r.m_cbInfoBlock + treeLength),
+              std::vector<BYTE>(script.m_cbInfoBlock, script.m_cbInfoBlock + treeLength));
 }
 
 TEST(WinFileInfo, TheFirstTranslationChoosesTheStringTable) {
@@ -289,7 +293,8 @@ TEST(WinFileInfo, AFreshReaderAnswersNothing) {
 }
 
 // Files that break at the PE level, made from the full fixture. Opening each one fails after the full
-// fixture was opened, and nothing of the full fixture is left.
+// fixture was opened, and nothing of the full fixture is left. (A resource address outside every section
+// is among the layer's own tests: the system functions under wine fault on it.)
 TEST(WinFileInfo, AFailedOpeningLeavesNothingOfTheFileBefore) {
     const std::vector<uint8_t> dll = ReadFile(Fixture("full"));
     ASSERT_GT(dll.size(), 512u);
@@ -311,7 +316,6 @@ TEST(WinFileInfo, AFailedOpeningLeavesNothingOfTheFileBefore) {
         {"cut_in_fixed_part", truncated(l.tree + 60)},
         {"no_pe_signature", patched(l.peHeader, 0x00005850)},
         {"resource_size_past_the_end", patched(l.dataEntry + 4, 0x7FFFFFF0)},
-        {"resource_address_in_no_section", patched(l.dataEntry, 0x7FFF0000)},
         {"type_directory_points_at_itself", patched(l.typeEntry + 4, 0x80000000)},
         {"language_level_is_a_directory",
          patched(l.languageEntry + 4, 0x80000000 | static_cast<uint32_t>(l.nameDirectory - l.rsrc))},
