@@ -245,6 +245,16 @@ TEST(WinFileInfo, TheFirstTranslationChoosesTheStringTable) {
     }
 }
 
+TEST(WinFileInfo, TheVersionResourceNamedOneInUsEnglishIsRead) {
+    Probe r;
+    ASSERT_TRUE(r.OpenWinFile(Fixture("languages").c_str()));
+    DWORD ms = 0, ls = 0;
+    EXPECT_TRUE(r.GetFileVersion(ms, ls));
+    EXPECT_EQ(ms, 0x00090000u);
+    EXPECT_EQ(ls, 0x00000003u);
+    EXPECT_EQ(r.m_dwTranslation, 0x040904B0u);
+}
+
 TEST(WinFileInfo, TextBeyondAsciiComesOutNarrow) {
     struct Case {
         const char* key;

@@ -39,6 +39,7 @@ constexpr uint16_t kPe32Magic = 0x10B;
 constexpr uint16_t kPe32PlusMagic = 0x20B;
 constexpr uint32_t kResourceDirectoryIndex = 2;
 constexpr uint32_t kVersionType = 16; // RT_VERSION
+constexpr uint32_t kVersionName = 1;  // VS_VERSION_INFO: the only name the system functions read
 // The PE format's limit on the number of sections of an image.
 constexpr uint16_t kMaxSections = 96;
 constexpr uint32_t kSubdirectoryBit = 0x80000000u;
@@ -117,28 +118,54 @@ public:
     }
 
     // The entry of a resource directory at `directory` (relative to the resource root) whose identifier is
-    // `id`, or its first entry when id is kFirst. Gives the entry's second word.
-    static constexpr uint64_t kFirst = ~uint64_t{0};
-    bool Entry(uint32_t resourceRva, uint32_t directory, uint64_t id, uint32_t& target) const {
+    // `id`. Gives the entry's second word.
+    bool Entry(uint32_t resourceRva, uint32_t directory, uint32_t id, uint32_t& target) const {
+        return Pick(resourceRva, directory, target, [id](uint32_t name) { return name == id ? 0 : -1; });
+    }
+
+    // The language entry that the system's resource lookup takes for a user of US English: neutral, then
+    // US English, then neutral with the default sublanguage, then the invariant language; else the first.
+    bool Language(uint32_t resourceRva, uint32_t directory, uint32_t& target) const {
+        return Pick(resourceRva, directory, target, [](uint32_t name) {
+            const uint32_t preferred[] = {0x0000, 0x0409, 0x0400, 0x007F};
+            for (int rank = 0; rank < 4; ++rank) {
+                if (name == preferred[rank]) {
+                    return rank;
+                }
+            }
+            return 4;
+        });
+    }
+
+private:
+    // The entry of the lowest rank (rank(name) < 0: never), the first of equal ones.
+    template <typename Rank>
+    bool Pick(uint32_t resourceRva, uint32_t directory, uint32_t& target, Rank rank) const {
         uint32_t counts = 0;
         if (!DirectoryU32(resourceRva, uint64_t{directory} + 12, counts)) {
             return false;
         }
         const uint32_t total = (counts & 0xFFFF) + (counts >> 16);
+        int best = -1;
+        uint64_t bestEntry = 0;
         for (uint32_t i = 0; i < total; ++i) {
             const uint64_t entry = uint64_t{directory} + 16 + 8ull * i;
             uint32_t name = 0;
             if (!DirectoryU32(resourceRva, entry, name)) {
                 return false;
             }
-            if (id == kFirst || ((name & kNameIsStringBit) == 0 && name == id)) {
-                return DirectoryU32(resourceRva, entry + 4, target);
+            const int r = (name & kNameIsStringBit) != 0 ? -1 : rank(name);
+            if (r >= 0 && (best < 0 || r < best)) {
+                best = r;
+                bestEntry = entry;
+                if (r == 0) {
+                    break;
+                }
             }
         }
-        return false;
+        return best >= 0 && DirectoryU32(resourceRva, bestEntry + 4, target);
     }
 
-private:
     const ByteSource& file_;
     Section sections_[kMaxSections];
     uint16_t sectionCount_ = 0;
@@ -149,9 +176,8 @@ bool FindInPe(const ByteSource& file, ResourceLocator::Location& location) {
     uint32_t root = 0, names = 0, languages = 0, data = 0;
     if (!image.ReadHeaders(root) || !image.Entry(root, 0, kVersionType, names) ||
         (names & kSubdirectoryBit) == 0 ||
-        !image.Entry(root, names & ~kSubdirectoryBit, PeImage::kFirst, languages) ||
-        (languages & kSubdirectoryBit) == 0 ||
-        !image.Entry(root, languages & ~kSubdirectoryBit, PeImage::kFirst, data) ||
+        !image.Entry(root, names & ~kSubdirectoryBit, kVersionName, languages) ||
+        (languages & kSubdirectoryBit) == 0 || !image.Language(root, languages & ~kSubdirectoryBit, data) ||
         (data & kSubdirectoryBit) != 0) {
         return false;
     }

@@ -1,7 +1,9 @@
 // ResourceLocator: where a module file keeps its version resource, found by reading only its headers.
 //
-//  - PE files (32-bit and 64-bit): the first RT_VERSION resource, that is the first name under the type 16
-//    and its first language. The resource directory has exactly three levels (type, name, language) in the PE
+//  - PE files (32-bit and 64-bit): the RT_VERSION resource (type 16) named 1, as the system functions read it
+//    (they ignore any other name), in the language they pick for a user of US English: neutral, US English,
+//    neutral with the default sublanguage, the invariant language, else the first one listed.
+//    The resource directory has exactly three levels (type, name, language) in the PE
 //    format; an entry that is a directory where data must be, or data where a directory must be, makes the
 //    file one without version resource, which also settles directories that point back into themselves.
 //  - ELF files (32-bit and 64-bit, little-endian): the contents of the section named kElfSection, which holds
