@@ -162,6 +162,8 @@ TEST(VersionTreeLayer, OddTreesAreCutAtTheirBounds) {
     longValue.valueLength = 400; // runs past the node and the tree
     TreeNode overlong = Block(u"StringFileInfo", {Block(u"040904b0", {Text(u"Inside", u"in")})});
     overlong.length = 0xFFF0;
+    TreeNode overlongTable = Block(u"040904b0", {Text(u"Inside", u"in")});
+    overlongTable.length = 0xFFF0;
 
     struct Case {
         const char* name;
@@ -186,6 +188,10 @@ TEST(VersionTreeLayer, OddTreesAreCutAtTheirBounds) {
          {overlong, Block(u"VarFileInfo", {})},
          "\\VarFileInfo",
          nullptr},
+        {"what lies past the parent is no child of the overlong node",
+         {Block(u"StringFileInfo", {overlongTable}), Block(u"VarFileInfo", {})},
+         "\\StringFileInfo\\040904b0\\VarFileInfo",
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,6 +202,14 @@ TEST(VersionTreeLayer, OddTreesAreCutAtTheirBounds) {
             EXPECT_EQ(*text, c.text);
         }
     }
+
+    // A binary value that claims more than its node holds gives the bytes the node holds.
+    TreeNode binary{u"Bin", 0, {1, 2, 3, 4}, {}, {}, uint16_t{400}, true};
+    const Built b = Build(Bytes(Root({binary, Block(u"After", {})})));
+    const void* value = nullptr;
+    uint32_t length = 0;
+    ASSERT_TRUE(VersionTree::Query(b.View(), "\\Bin", &value, &length));
+    EXPECT_EQ(length, 4u);
 }
 
 TEST(VersionTreeLayer, NodesDeeperThanTheLimitAreNotRead) {
