@@ -6,9 +6,7 @@
 #include <mutex>
 #include <unordered_map>
 
-int WINAPI lstrlenA(LPCSTR lpString) {
-    return lpString ? static_cast<int>(std::strlen(lpString)) : 0;
-}
+int WINAPI lstrlenA(LPCSTR lpString) { return lpString ? static_cast<int>(std::strlen(lpString)) : 0; }
 
 namespace {
 

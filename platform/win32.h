@@ -16,8 +16,8 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <process.h>
 #include <windows.h>
+#include <process.h>
 
 #define PLATFORM_API
 
@@ -29,8 +29,8 @@
 #define PLATFORM_API QZ_DLL_IMPORT
 #endif
 
-#include "platform/posix/kernel.h"
 #include "platform/posix/types.h"
+#include "platform/posix/kernel.h"
 #include "platform/posix/version.h"
 
 #endif
