@@ -80,7 +80,8 @@ bool LoadResource(LPCSTR path, std::vector<uint8_t>& bytes) {
     if (path == nullptr) {
         return false;
     }
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO named by the path cannot hold the call; it is no regular file anyway.
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         return false;
     }
