@@ -5,6 +5,7 @@
 //   CServiceThread, tagThreadStartParam          the worker-thread base class
 //   CXOREncrypt                                 the XOR text scrambling
 //   CMD5Encrypt                                 the MD5 text digest
+//   CWinFileInfo                                 the version-resource reader
 #pragma once
 
 #include "encoding/MD5Encrypt.h"
@@ -13,3 +14,4 @@
 #include "queue/DataStorage.h"
 #include "threading/ServiceThread.h"
 #include "threading/ThreadLock.h"
+#include "fileinfo/WinFileInfo.h"

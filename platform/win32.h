@@ -36,5 +36,6 @@ inline void QzThreadTerminationPoint() {}
 #include "platform/posix/kernel.h"
 #include "platform/posix/threads.h"
 #include "platform/posix/types.h"
+#include "platform/posix/version.h"
 
 #endif

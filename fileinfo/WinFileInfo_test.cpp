@@ -1,0 +1,433 @@
+// CWinFileInfo over fixtures built by the real resource compiler and linker. The same tests run on Linux,
+// where the platform layer answers the version calls, and on Windows (under wine), where the system does.
+#include "fileinfo/WinFileInfo.h"
+
+#include "fileinfo/WinFileInfoText_test.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Fixture(const std::string& name) {
+    return std::string(QZ_FIXTURE_DIR) + "/" + name + ".dll";
+}
+
+// The reader's members, for checking what an opening leaves behind.
+class Probe : public CWinFileInfo {
+public:
+    using CWinFileInfo::m_cbInfoBlock;
+    using CWinFileInfo::m_dwInfoSize;
+    using CWinFileInfo::m_dwTranslation;
+
+    bool BlockIsZero() const {
+        for (BYTE b : m_cbInfoBlock) {
+            if (b != 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool InBlock(const void* p, size_t width) const {
+        const BYTE* at = static_cast<const BYTE*>(p);
+        return at >= m_cbInfoBlock && at + width <= m_cbInfoBlock + sizeof m_cbInfoBlock;
+    }
+};
+
+const char* const kNamedKeys[] = {"FileVersion",    "ProductVersion",   "InternalName", "CompanyName",
+                                  "LegalCopyright", "OriginalFilename", "ProductName",  "FileDescription"};
+
+// The eight named getters, in the order of kNamedKeys.
+std::vector<LPCTSTR> NamedGetters(CWinFileInfo& r) {
+    return {r.GetFileVersion(),    r.GetProductVersion(),   r.GetInternalName(), r.GetCompanyName(),
+            r.GetLegalCopyright(), r.GetOriginalFilename(), r.GetProductName(),  r.GetFileDescription()};
+}
+
+// What a reader that holds nothing answers.
+void ExpectEmpty(Probe& r, bool sizeRecorded) {
+    EXPECT_EQ(r.m_dwTranslation, 0u);
+    if (!sizeRecorded) {
+        EXPECT_EQ(r.m_dwInfoSize, 0u);
+        EXPECT_TRUE(r.BlockIsZero());
+    }
+    EXPECT_EQ(r.GetFixedFileInfo(), nullptr);
+    for (LPCTSTR text : NamedGetters(r)) {
+        EXPECT_EQ(text, nullptr);
+    }
+    DWORD ms = 0xFFFFFFFF, ls = 0xFFFFFFFF;
+    EXPECT_FALSE(r.GetFileVersion(ms, ls));
+    EXPECT_EQ(ms, 0u);
+    EXPECT_EQ(ls, 0u);
+    ms = ls = 0xFFFFFFFF;
+    EXPECT_FALSE(r.GetProductVersion(ms, ls));
+    EXPECT_EQ(ms, 0u);
+    EXPECT_EQ(ls, 0u);
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::string path = Fixture(name);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+uint32_t Get32(const std::vector<uint8_t>& b, size_t at) {
+    return b.at(at) | (b.at(at + 1) << 8) | (b.at(at + 2) << 16) |
+           (static_cast<uint32_t>(b.at(at + 3)) << 24);
+}
+
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+        b.at(at + i) = static_cast<uint8_t>(v >> (8 * i));
+    }
+}
+
+void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
+    b.at(at) = static_cast<uint8_t>(v);
+    b.at(at + 1) = static_cast<uint8_t>(v >> 8);
+}
+
+// Where the parts of a fixture DLL lie: its one resource section holds the directory of one resource
+// (type, name, language, data entry, in that order) and then the resource itself.
+struct Layout {
+    size_t peHeader = 0, rsrc = 0, typeEntry = 0, nameDirectory = 0, languageEntry = 0, dataEntry = 0,
+           tree = 0;
+    uint32_t treeSize = 0;
+};
+
+Layout Locate(const std::vector<uint8_t>& dll) {
+    Layout l;
+    l.peHeader = Get32(dll, 0x3C);
+    const size_t optional = l.peHeader + 24;
+    const size_t sections = optional + (dll.at(l.peHeader + 20) | (dll.at(l.peHeader + 21) << 8));
+    const int count = dll.at(l.peHeader + 6);
+    for (int i = 0; i < count; ++i) {
+        const size_t s = sections + 40u * i;
+        if (std::memcmp(&dll.at(s), ".rsrc", 5) == 0) {
+            l.rsrc = Get32(dll, s + 20);
+        }
+    }
+    l.typeEntry = l.rsrc + 16;
+    l.nameDirectory = l.rsrc + (Get32(dll, l.typeEntry + 4) & 0x7FFFFFFF);
+    const size_t languageDirectory = l.rsrc + (Get32(dll, l.nameDirectory + 16 + 4) & 0x7FFFFFFF);
+    l.languageEntry = languageDirectory + 16;
+    l.dataEntry = l.rsrc + Get32(dll, l.languageEntry + 4);
+    l.treeSize = Get32(dll, l.dataEntry + 4);
+    const std::u16string key = u"VS_VERSION_INFO";
+    const auto found = std::search(dll.begin(), dll.end(), reinterpret_cast<const uint8_t*>(key.data()),
+                                   reinterpret_cast<const uint8_t*>(key.data() + key.size()));
+    l.tree = static_cast<size_t>(found - dll.begin()) - 6;
+    return l;
+}
+
+TEST(WinFileInfo, ReadsEveryNamedStringAndTheFixedPart) {
+    const char* const expected[] = {"1, 2, 3, 4",      "5, 6, 7, 8",         "full",
+                                    "Fixture Company", "Copyright 2026",     "full.dll",
+                                    "Fixture Product", "Fixture description"};
+    for (const char* file : {"full", "full64"}) {
+        SCOPED_TRACE(file);
+        Probe r;
+        ASSERT_TRUE(r.OpenWinFile(Fixture(file).c_str()));
+        EXPECT_EQ(r.m_dwTranslation, 0x080403A8u);
+        EXPECT_GT(r.m_dwInfoSize, 0u);
+        const std::vector<LPCTSTR> texts = NamedGetters(r);
+        for (size_t i = 0; i < texts.size(); ++i) {
+            ASSERT_NE(texts[i], nullptr) << kNamedKeys[i];
+            EXPECT_STREQ(texts[i], expected[i]) << kNamedKeys[i];
+            EXPECT_TRUE(r.InBlock(texts[i], std::strlen(texts[i]) + 1)) << kNamedKeys[i];
+            EXPECT_EQ(r.QueryValue(kNamedKeys[i]), texts[i]);
+        }
+        // Keys match without regard to case; an empty value is an empty text, not a missing one.
+        ASSERT_NE(r.QueryValue("fILEvERSION"), nullptr);
+        EXPECT_STREQ(r.QueryValue("fILEvERSION"), "1, 2, 3, 4");
+        ASSERT_NE(r.QueryValue("Comments"), nullptr);
+        EXPECT_STREQ(r.QueryValue("Comments"), "");
+        EXPECT_EQ(r.QueryValue("Comment"), nullptr);
+        EXPECT_EQ(r.QueryValue("NoSuchKey"), nullptr);
+
+        const VS_FIXEDFILEINFO* fixed = r.GetFixedFileInfo();
+        ASSERT_NE(fixed, nullptr);
+        EXPECT_TRUE(r.InBlock(fixed, sizeof *fixed));
+        EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+        EXPECT_EQ(fixed->dwFileFlagsMask, 0x3Fu);
+        EXPECT_EQ(fixed->dwFileOS, 0x40004u);
+        EXPECT_EQ(fixed->dwFileType, 2u);
+        DWORD ms = 0, ls = 0;
+        EXPECT_TRUE(r.GetFileVersion(ms, ls));
+        EXPECT_EQ(ms, 0x00010002u);
+        EXPECT_EQ(ls, 0x00030004u);
+        EXPECT_TRUE(r.GetProductVersion(ms, ls));
+        EXPECT_EQ(ms, 0x00050006u);
+        EXPECT_EQ(ls, 0x00070008u);
+    }
+}
+
+TEST(WinFileInfo, TheModuleCarriesItsOwnVersion) {
+    Probe r;
+    ASSERT_TRUE(r.OpenWinFile(QZ_MODULE_PATH));
+    EXPECT_EQ(r.m_dwTranslation, 0x080403A8u);
+    ASSERT_NE(r.GetFileVersion(), nullptr);
+    EXPECT_STREQ(r.GetFileVersion(), "7, 1, 1, 0");
+    ASSERT_NE(r.GetProductVersion(), nullptr);
+    EXPECT_STREQ(r.GetProductVersion(), "7, 1, 1, 0");
+    ASSERT_NE(r.GetInternalName(), nullptr);
+    EXPECT_STREQ(r.GetInternalName(), "Quorvel_Zunta.dll");
+    ASSERT_NE(r.GetOriginalFilename(), nullptr);
+    EXPECT_STREQ(r.GetOriginalFilename(), "Quorvel_Zunta.dll");
+    EXPECT_EQ(r.GetCompanyName(), nullptr);
+    DWORD ms = 0, ls = 0;
+    EXPECT_TRUE(r.GetFileVersion(ms, ls));
+    EXPECT_EQ(ms, 0x00070001u);
+    EXPECT_EQ(ls, 0x00010000u);
+    const VS_FIXEDFILEINFO* fixed = r.GetFixedFileInfo();
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_EQ(fixed->dwFileFlagsMask, 0x3Fu);
+    EXPECT_EQ(fixed->dwFileFlags, 0u);
+    EXPECT_EQ(fixed->dwFileOS, 4u);
+    EXPECT_EQ(fixed->dwFileType, 2u);
+
+    // The module's tree is the very tree of its resource script (on Linux: the tree built into the library's
+    // section against the one the resource compiler makes of Quorvel_Zunta.rc). Only the tree: after it the
+    // Windows functions keep the narrow copies of the texts asked for so far.
+    Probe script;
+    ASSERT_TRUE(script.OpenWinFile(Fixture("module").c_str()));
+    EXPECT_EQ(r.m_dwInfoSize, script.m_dwInfoSize);
+    const size_t treeLength = r.m_cbInfoBlock[0] | (r.m_cbInfoBlock[1] << 8);
+    ASSERT_GT(treeLength, 92u);
+    EXPECT_EQ(std::vector<BYTE>(r.m_cbInfoBlock, r.m_cbInfoBlock + treeLength),
+              std::vector<BYTE>(script.m_cbInfoBlock, script.m_cbInfoBlock + treeLength));
+}
+
+TEST(WinFileInfo, TheFirstTranslationChoosesTheStringTable) {
+    struct Case {
+        const char* file;
+        DWORD translation;
+        const char* fileVersion; // null: not found
+        const char* productName;
+    } const cases[] = {
+        {"notranslation", 0, "2, 0, 0, 1", "Untranslated"},
+        {"othertranslation", 0x080403A8, nullptr, nullptr},
+        {"severaltables", 0x040904B0, "english table", "english table"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Probe r;
+        EXPECT_TRUE(r.OpenWinFile(Fixture(c.file).c_str()));
+        EXPECT_EQ(r.m_dwTranslation, c.translation);
+        const LPCTSTR fileVersion = r.GetFileVersion();
+        const LPCTSTR productName = r.GetProductName();
+        if (c.fileVersion == nullptr) {
+            for (LPCTSTR text : NamedGetters(r)) {
+                EXPECT_EQ(text, nullptr);
+            }
+        } else {
+            ASSERT_NE(fileVersion, nullptr);
+            EXPECT_STREQ(fileVersion, c.fileVersion);
+            ASSERT_NE(productName, nullptr);
+            EXPECT_STREQ(productName, c.productName);
+        }
+        DWORD ms = 0, ls = 0;
+        EXPECT_TRUE(r.GetFileVersion(ms, ls));
+        EXPECT_NE(ms, 0u);
+    }
+}
+
+TEST(WinFileInfo, TheVersionResourceNamedOneInUsEnglishIsRead) {
+    Probe r;
+    ASSERT_TRUE(r.OpenWinFile(Fixture("languages").c_str()));
+    DWORD ms = 0, ls = 0;
+    EXPECT_TRUE(r.GetFileVersion(ms, ls));
+    EXPECT_EQ(ms, 0x00090000u);
+    EXPECT_EQ(ls, 0x00000003u);
+    EXPECT_EQ(r.m_dwTranslation, 0x040904B0u);
+}
+
+TEST(WinFileInfo, TextBeyondAsciiComesOutNarrow) {
+    struct Case {
+        const char* key;
+        std::u16string wide;
+        const char* utf8;
+    } const cases[] = {
+        {"CompanyName", u"Caf\u00e9 M\u00fcller \u00a9 2026", u8"Caf\u00e9 M\u00fcller \u00a9 2026"},
+        {"ProductName", u"\u6e38\u620f\u5e73\u53f0", u8"\u6e38\u620f\u5e73\u53f0"},
+        {"FileDescription", u"dice \U0001F3B2", u8"dice \U0001F3B2"},
+    };
+    Probe r;
+    ASSERT_TRUE(r.OpenWinFile(Fixture("nonascii").c_str()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const LPCTSTR text = r.QueryValue(c.key);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(std::string(text), ExpectedNarrowText(c.wide, c.utf8));
+        EXPECT_TRUE(r.InBlock(text, std::strlen(text) + 1));
+    }
+}
+
+TEST(WinFileInfo, VersionInformationOfExactly4096BytesLoadsAndOneSizeMoreDoesNot) {
+    DWORD handle = 0;
+    EXPECT_EQ(GetFileVersionInfoSizeA(Fixture("limit_at").c_str(), &handle), 4096u);
+    Probe at;
+    ASSERT_TRUE(at.OpenWinFile(Fixture("limit_at").c_str()));
+    EXPECT_EQ(at.m_dwInfoSize, 4096u);
+    ASSERT_NE(at.GetFileVersion(), nullptr);
+    EXPECT_STREQ(at.GetFileVersion(), "6, 0, 0, 0");
+    ASSERT_NE(at.QueryValue("Comments"), nullptr);
+    EXPECT_GT(std::strlen(at.QueryValue("Comments")), 800u);
+
+    EXPECT_GT(GetFileVersionInfoSizeA(Fixture("limit_over").c_str(), &handle), 4096u);
+    Probe over;
+    ASSERT_TRUE(over.OpenWinFile(Fixture("full").c_str()));
+    EXPECT_FALSE(over.OpenWinFile(Fixture("limit_over").c_str()));
+    ExpectEmpty(over, false);
+}
+
+TEST(WinFileInfo, AFreshReaderAnswersNothing) {
+    Probe r;
+    ExpectEmpty(r, false);
+    EXPECT_EQ(r.QueryValue("FileVersion"), nullptr);
+    EXPECT_EQ(r.QueryValue(""), nullptr);
+    EXPECT_EQ(r.QueryValue(nullptr), nullptr);
+}
+
+// Files that break at the PE level, made from the full fixture. Opening each one fails after the full
+// fixture was opened, and nothing of the full fixture is left. (A resource address outside every section
+// is among the layer's own tests: the system functions under wine fault on it.)
+TEST(WinFileInfo, AFailedOpeningLeavesNothingOfTheFileBefore) {
+    const std::vector<uint8_t> dll = ReadFile(Fixture("full"));
+    ASSERT_GT(dll.size(), 512u);
+    const Layout l = Locate(dll);
+    auto truncated = [&](size_t size) { return std::vector<uint8_t>(dll.begin(), dll.begin() + size); };
+    auto patched = [&](size_t at, uint32_t value) {
+        std::vector<uint8_t> copy = dll;
+        Put32(copy, at, value);
+        return copy;
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } const cases[] = {
+        {"empty", truncated(0)},
+        {"only_mz", truncated(2)},
+        {"cut_in_pe_headers", truncated(l.peHeader + 30)},
+        {"cut_in_resource_directory", truncated(l.rsrc + 20)},
+        {"cut_in_fixed_part", truncated(l.tree + 60)},
+        {"no_pe_signature", patched(l.peHeader, 0x00005850)},
+        {"resource_size_past_the_end", patched(l.dataEntry + 4, 0x7FFFFFF0)},
+        {"type_directory_points_at_itself", patched(l.typeEntry + 4, 0x80000000)},
+        {"language_level_is_a_directory",
+         patched(l.languageEntry + 4, 0x80000000 | static_cast<uint32_t>(l.nameDirectory - l.rsrc))},
+    };
+    std::vector<std::string> paths = {Fixture("noversion"), Fixture("does_not_exist"), QZ_FIXTURE_DIR,
+                                      Fixture("limit_over")};
+    for (const Case& c : cases) {
+        paths.push_back(WriteFile(std::string("hostile_") + c.name, c.bytes));
+    }
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        Probe r;
+        ASSERT_TRUE(r.OpenWinFile(Fixture("full").c_str()));
+        ASSERT_NE(r.GetFileVersion(), nullptr);
+        EXPECT_FALSE(r.OpenWinFile(path.c_str()));
+        ExpectEmpty(r, false);
+    }
+}
+
+// Trees that are odd but still hold a fixed part, made from the full fixture.
+TEST(WinFileInfo, OddTreesGiveClearAnswers) {
+    const std::vector<uint8_t> dll = ReadFile(Fixture("full"));
+    const Layout l = Locate(dll);
+    const size_t stringFileInfo = l.tree + 92;
+
+    // The string table's parent claims more than the root holds: it is read up to the root's end, and the
+    // translation table after it is lost, so the strings are looked up under 00000000.
+    std::vector<uint8_t> overlong = dll;
+    Put16(overlong, stringFileInfo, 0xFFF0);
+    Probe r;
+    EXPECT_TRUE(r.OpenWinFile(WriteFile("odd_overlong_child", overlong).c_str()));
+    EXPECT_EQ(r.m_dwTranslation, 0u);
+    EXPECT_EQ(r.GetFileVersion(), nullptr);
+    EXPECT_NE(r.GetFixedFileInfo(), nullptr);
+
+    // A fixed part of 48 bytes is no fixed part: false, no view, although the size was recorded.
+    std::vector<uint8_t> shortFixed = dll;
+    Put16(shortFixed, l.tree + 2, 48);
+    EXPECT_FALSE(r.OpenWinFile(WriteFile("odd_short_fixed_part", shortFixed).c_str()));
+    EXPECT_GT(r.m_dwInfoSize, 0u);
+    EXPECT_EQ(r.GetFixedFileInfo(), nullptr);
+    DWORD ms = 1, ls = 1;
+    EXPECT_FALSE(r.GetFileVersion(ms, ls));
+    EXPECT_EQ(ms, 0u);
+}
+
+TEST(WinFileInfo, TextFromAnEarlierOpeningChangesOnReopening) {
+    Probe r;
+    ASSERT_TRUE(r.OpenWinFile(Fixture("full").c_str()));
+    const LPCTSTR before = r.GetFileVersion();
+    ASSERT_NE(before, nullptr);
+    ASSERT_STREQ(before, "1, 2, 3, 4");
+    ASSERT_TRUE(r.OpenWinFile(Fixture("notranslation").c_str()));
+    // The old pointer still addresses the block, whose contents are now the other file's.
+    EXPECT_STRNE(before, "1, 2, 3, 4");
+    ASSERT_NE(r.GetFileVersion(), nullptr);
+    EXPECT_STREQ(r.GetFileVersion(), "2, 0, 0, 1");
+}
+
+TEST(WinFileInfo, CopiesOwnTheirBlockAndView) {
+    auto source = std::make_unique<Probe>();
+    ASSERT_TRUE(source->OpenWinFile(Fixture("full").c_str()));
+
+    Probe copied(*source);
+    Probe assigned;
+    ASSERT_TRUE(assigned.OpenWinFile(Fixture("notranslation").c_str()));
+    assigned = *source;
+    Probe fresh;
+    Probe fromFresh(fresh);
+
+    const size_t fixedOffset =
+        reinterpret_cast<const BYTE*>(source->GetFixedFileInfo()) - source->m_cbInfoBlock;
+    source.reset(); // the copies must not need their source
+
+    for (Probe* r : {&copied, &assigned}) {
+        EXPECT_EQ(r->m_dwTranslation, 0x080403A8u);
+        ASSERT_NE(r->GetFixedFileInfo(), nullptr);
+        EXPECT_EQ(reinterpret_cast<const BYTE*>(r->GetFixedFileInfo()), r->m_cbInfoBlock + fixedOffset);
+        DWORD ms = 0, ls = 0;
+        EXPECT_TRUE(r->GetFileVersion(ms, ls));
+        EXPECT_EQ(ms, 0x00010002u);
+        const LPCTSTR text = r->GetFileVersion();
+        ASSERT_NE(text, nullptr);
+        EXPECT_STREQ(text, "1, 2, 3, 4");
+        EXPECT_TRUE(r->InBlock(text, 1));
+    }
+    ExpectEmpty(fromFresh, false);
+
+    Probe& self = copied;
+    copied = self;
+    EXPECT_EQ(reinterpret_cast<const BYTE*>(copied.GetFixedFileInfo()), copied.m_cbInfoBlock + fixedOffset);
+}
+
+TEST(WinFileInfo, KeysUpTo102CharactersAreLookedUp) {
+    const std::string key102 = "Key" + std::string(99, 'k');
+    Probe r;
+    ASSERT_TRUE(r.OpenWinFile(Fixture("full").c_str()));
+    ASSERT_NE(r.QueryValue(key102.c_str()), nullptr);
+    EXPECT_STREQ(r.QueryValue(key102.c_str()), "long key");
+    // One more character would not fit the path buffer; cut to 102 it would name the key above.
+    EXPECT_EQ(r.QueryValue((key102 + "k").c_str()), nullptr);
+    EXPECT_EQ(r.QueryValue(std::string(4000, 'k').c_str()), nullptr);
+}
+
+} // namespace
