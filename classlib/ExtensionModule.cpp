@@ -101,4 +101,6 @@ AFX_REGISTRATION_STATS AfxGetRegistrationStats() {
     return AFX_REGISTRATION_STATS{g_nInitCalls, g_nTermCalls, g_nLiveLibraries};
 }
 
-void AfxSetExtensionInitFailure(BOOL bFail) { g_failInit.store(bFail != FALSE); }
+void AfxSetExtensionInitFailure(BOOL bFail) {
+    g_failInit.store(bFail != FALSE);
+}

@@ -21,7 +21,9 @@ void* AfxAllocBytes(std::size_t nBytes) {
     return ::operator new[](nBytes);
 }
 
-void AfxFreeBytes(void* pBlock) noexcept { ::operator delete[](pBlock); }
+void AfxFreeBytes(void* pBlock) noexcept {
+    ::operator delete[](pBlock);
+}
 
 AFX_ALLOC_FAULT_HOOK AfxSetAllocFaultHook(AFX_ALLOC_FAULT_HOOK pfnHook) {
     return g_faultHook.exchange(pfnHook, std::memory_order_acq_rel);

@@ -6,7 +6,9 @@
 #include <mutex>
 #include <unordered_map>
 
-int WINAPI lstrlenA(LPCSTR lpString) { return lpString ? static_cast<int>(std::strlen(lpString)) : 0; }
+int WINAPI lstrlenA(LPCSTR lpString) {
+    return lpString ? static_cast<int>(std::strlen(lpString)) : 0;
+}
 
 namespace {
 
@@ -58,4 +60,20 @@ BOOL WINAPI FreeLibrary(HMODULE hLibModule) {
         }
     }
     return handle ? (dlclose(handle) == 0 ? TRUE : FALSE) : TRUE;
+}
+
+BOOL WINAPI GetModuleHandleExA(DWORD dwFlags, LPCSTR lpModuleName, HMODULE* phModule) {
+    if (!phModule) {
+        return FALSE;
+    }
+    *phModule = nullptr;
+    if (!(dwFlags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS)) {
+        return FALSE;
+    }
+    Dl_info info{};
+    if (dladdr(static_cast<const void*>(lpModuleName), &info) == 0 || !info.dli_fbase) {
+        return FALSE;
+    }
+    *phModule = static_cast<HMODULE>(info.dli_fbase);
+    return TRUE;
 }

@@ -16,8 +16,10 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <windows.h>
+#include <ocidl.h>
+#include <ole2.h>
 #include <process.h>
+#include <windows.h>
 
 #define PLATFORM_API
 
@@ -29,7 +31,9 @@
 #define PLATFORM_API QZ_DLL_IMPORT
 #endif
 
-#include "platform/posix/types.h"
 #include "platform/posix/kernel.h"
+#include "platform/posix/ole.h"
+#include "platform/posix/types.h"
+#include "platform/posix/window.h"
 
 #endif

@@ -10,3 +10,11 @@ PLATFORM_API int WINAPI lstrlenA(LPCSTR lpString);
 // targets. The handle returned is the module's base address (what the module's own entry receives).
 PLATFORM_API HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName);
 PLATFORM_API BOOL WINAPI FreeLibrary(HMODULE hLibModule);
+
+// The module that holds an address: with GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, lpModuleName is read as an
+// address and *phModule receives the load base of the module mapped there. The reference count is never
+// changed (the layer accepts and ignores GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT). Names are not
+// supported: without the address flag the call fails.
+#define GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT 0x00000002u
+#define GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS 0x00000004u
+PLATFORM_API BOOL WINAPI GetModuleHandleExA(DWORD dwFlags, LPCSTR lpModuleName, HMODULE* phModule);
