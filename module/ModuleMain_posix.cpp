@@ -25,6 +25,8 @@ __attribute__((constructor)) void AttachProcess() {
     new CDynLinkLibrary(g_moduleRecord, FALSE); // owned by the class library from here on
 }
 
-__attribute__((destructor)) void DetachProcess() { AfxTermExtensionModule(g_moduleRecord, FALSE); }
+__attribute__((destructor)) void DetachProcess() {
+    AfxTermExtensionModule(g_moduleRecord, FALSE);
+}
 
 } // namespace

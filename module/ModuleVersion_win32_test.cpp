@@ -37,14 +37,15 @@ TEST(ModuleVersion, SystemReaderFindsTheResourceValues) {
         const std::string sub = std::string("\\StringFileInfo\\080403a8\\") + c.key;
         char* text = nullptr;
         UINT length = 0;
-        ASSERT_TRUE(VerQueryValueA(block.data(), sub.c_str(), reinterpret_cast<void**>(&text), &length)) << c.key;
+        ASSERT_TRUE(VerQueryValueA(block.data(), sub.c_str(), reinterpret_cast<void**>(&text), &length))
+            << c.key;
         EXPECT_STREQ(text, c.value) << c.key;
     }
 
     WORD* translation = nullptr;
     UINT length = 0;
-    ASSERT_TRUE(VerQueryValueA(block.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
-                               &length));
+    ASSERT_TRUE(VerQueryValueA(block.data(), "\\VarFileInfo\\Translation",
+                               reinterpret_cast<void**>(&translation), &length));
     ASSERT_EQ(length, 4u);
     EXPECT_EQ(translation[0], 0x0804);
     EXPECT_EQ(translation[1], 0x03A8);
