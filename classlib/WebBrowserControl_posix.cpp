@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -261,12 +262,15 @@ public:
         }
         m_hWnd = AfxGtkAttachHandle(m_widget);
         m_dispatch = new CBrowserDispatch(this);
+        m_cancellable = g_cancellable_new();
         g_signal_connect(m_widget, "load-changed", G_CALLBACK(&CWebKitSite::OnLoadChanged), this);
         g_signal_connect(m_widget, "load-failed", G_CALLBACK(&CWebKitSite::OnLoadFailed), this);
         g_signal_connect(m_widget, "destroy", G_CALLBACK(&CWebKitSite::OnDestroy), this);
     }
 
     ~CWebKitSite() override {
+        g_cancellable_cancel(m_cancellable);
+        g_object_unref(m_cancellable);
         m_dispatch->Detach();
         m_dispatch->Release();
         for (auto& property : m_properties) {
@@ -321,9 +325,55 @@ private:
         }
     }
 
+    void Complete() {
+        m_readyState = READYSTATE_COMPLETE;
+        m_busy = false;
+    }
+
+    // WebKit tells the page's title to the view some time after the load has finished; the page is
+    // complete for the host once its title has been read from the document itself, so that LocationName
+    // answers the new page's title as soon as ReadyState is 4.
+    struct TitleRequest {
+        CWebKitSite* site;
+        unsigned generation;
+    };
+
+    void ReadTitleThenComplete() {
+        auto* request = new TitleRequest{this, m_generation};
+        webkit_web_view_evaluate_javascript(m_view, "document.title", -1, nullptr, nullptr, m_cancellable,
+                                            &CWebKitSite::OnTitle, request);
+    }
+
+    static void OnTitle(GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<TitleRequest> request(static_cast<TitleRequest*>(data));
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+            g_error_free(error); // the site has gone
+            return;
+        }
+        CWebKitSite* site = request->site;
+        if (value) {
+            if (jsc_value_is_string(value) && request->generation == site->m_generation) {
+                gchar* text = jsc_value_to_string(value);
+                site->m_title = text ? text : "";
+                g_free(text);
+            }
+            g_object_unref(value);
+        }
+        if (error) {
+            g_error_free(error);
+        }
+        if (request->generation == site->m_generation && !site->m_expectStart) {
+            site->Complete();
+        }
+    }
+
     void LoadChanged(WebKitLoadEvent event) {
         switch (event) {
         case WEBKIT_LOAD_STARTED:
+            ++m_generation;
+            m_title.clear();
             m_expectStart = false;
             m_failed = false;
             m_readyState = READYSTATE_LOADING;
@@ -343,12 +393,14 @@ private:
             break;
         case WEBKIT_LOAD_FINISHED:
             // A load that a newer navigation replaced ends here too; it does not end the newer one.
-            if (!m_expectStart) {
-                m_readyState = READYSTATE_COMPLETE;
-                m_busy = false;
-                if (!m_failed) {
-                    UpdateLocation();
-                }
+            if (m_expectStart) {
+                break;
+            }
+            if (m_failed) {
+                Complete();
+            } else {
+                UpdateLocation();
+                ReadTitleThenComplete();
             }
             break;
         }
@@ -369,6 +421,7 @@ private:
     }
 
     void BeginLoad() {
+        ++m_generation;
         m_failed = false;
         m_statusText.clear();
         m_readyState = READYSTATE_LOADING;
@@ -634,7 +687,10 @@ private:
     HWND m_hWnd = nullptr;
     RECT m_rect;
     CBrowserDispatch* m_dispatch = nullptr;
+    GCancellable* m_cancellable = nullptr;
 
+    unsigned m_generation = 0; // counts loads, so a late title answer of an older load is ignored
+    std::string m_title;
     LONG m_readyState = READYSTATE_UNINITIALIZED;
     bool m_busy = false;
     bool m_expectStart = false; // a navigation was asked for and WebKit has not started it yet
@@ -716,9 +772,14 @@ HRESULT CWebKitSite::Invoke(DISPID id, WORD flags, DISPPARAMS* p, VARIANT* r) {
         return Position(&RECT::left, &RECT::right, false, flags, p, r);
     case 209:
         return Position(&RECT::top, &RECT::bottom, false, flags, p, r);
-    case 210: { // LocationName: the page's title
+    case 210: { // LocationName: the page's title, as it is now (a script may change it)
+        if (!IsGet(flags)) {
+            return DISP_E_MEMBERNOTFOUND;
+        }
         const gchar* title = webkit_web_view_get_title(m_view);
-        return IsGet(flags) ? ReturnText(r, title && !m_failed ? title : "") : DISP_E_MEMBERNOTFOUND;
+        return ReturnText(r, m_failed                                                    ? ""
+                             : title && *title && m_readyState >= READYSTATE_INTERACTIVE ? title
+                                                                                         : m_title);
     }
     case 211: // LocationURL
         return IsGet(flags) ? ReturnText(r, m_location) : DISP_E_MEMBERNOTFOUND;
