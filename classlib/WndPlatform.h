@@ -19,7 +19,7 @@ public:
     static BOOL IsEnabled(const CWnd* pWnd);
     static BOOL Show(const CWnd* pWnd, BOOL bShow);
     static BOOL IsVisible(const CWnd* pWnd);
-    static void Move(const CWnd* pWnd, const RECT& rect);
+    static void Move(CWnd* pWnd, const RECT& rect);
     static RECT GetRect(const CWnd* pWnd);
     static LRESULT DefWindowProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam);
     static CWnd* FromHandle(HWND hWnd);

@@ -203,7 +203,7 @@ BOOL CWndPlatform::IsVisible(const CWnd* pWnd) {
     return record && record->fixed && gtk_widget_get_visible(Outer(record));
 }
 
-void CWndPlatform::Move(const CWnd* pWnd, const RECT& rect) {
+void CWndPlatform::Move(CWnd* pWnd, const RECT& rect) {
     WindowRecord* record = RecordOf(pWnd);
     if (!record || !record->fixed) {
         return;
@@ -215,6 +215,15 @@ void CWndPlatform::Move(const CWnd* pWnd, const RECT& rect) {
                           std::max<LONG>(rect.bottom - rect.top, 1));
     } else {
         AfxGtkMove(record->fixed, rect);
+    }
+    // As on Windows, the new size is reported at once: a container's allocation never shrinks below its
+    // children, so waiting for GTK's would keep a view from making its children smaller.
+    const int width = std::max<LONG>(rect.right - rect.left, 1);
+    const int height = std::max<LONG>(rect.bottom - rect.top, 1);
+    if (width != record->width || height != record->height) {
+        record->width = width;
+        record->height = height;
+        CWndPlatform::Dispatch(record->owner, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
     }
 }
 

@@ -112,7 +112,7 @@ BOOL CWndPlatform::IsVisible(const CWnd* pWnd) {
     return (GetWindowLongA(pWnd->m_hWnd, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
-void CWndPlatform::Move(const CWnd* pWnd, const RECT& rect) {
+void CWndPlatform::Move(CWnd* pWnd, const RECT& rect) {
     ::MoveWindow(pWnd->m_hWnd, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
 }
 

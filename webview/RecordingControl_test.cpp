@@ -82,7 +82,7 @@ RecordingControlScope::~RecordingControlScope() {
 
 HRESULT STDMETHODCALLTYPE Recorder::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* p,
                                            VARIANT* result, EXCEPINFO* info, UINT*) {
-    RecordedCall call{id, flags, result != nullptr, {}, {}, p ? p->cNamedArgs : 0, DISPID_UNKNOWN};
+    RecordedCall call{id, flags, result != nullptr, {}, {}, {}, p ? p->cNamedArgs : 0, DISPID_UNKNOWN};
     if (p && p->cNamedArgs && p->rgdispidNamedArgs) {
         call.namedArg = p->rgdispidNamedArgs[0];
     }
@@ -91,6 +91,12 @@ HRESULT STDMETHODCALLTYPE Recorder::Invoke(DISPID id, REFIID, LCID, WORD flags, 
         const VARIANT& arg = p->rgvarg[n - 1 - i];
         call.args.push_back(arg);
         call.texts.push_back(arg.vt == VT_BSTR ? Narrow(arg.bstrVal) : std::string());
+        VARIANT pointee;
+        VariantInit(&pointee);
+        if (arg.vt == (VT_VARIANT | VT_BYREF) && arg.pvarVal) {
+            pointee = *arg.pvarVal; // bytes only: the caller owns what it holds
+        }
+        call.pointees.push_back(pointee);
     }
     calls.push_back(call);
     if (failWith != S_OK) {

@@ -20,6 +20,7 @@ struct RecordedCall {
     bool hasResultSlot;
     std::vector<VARIANT> args;      // in declaration order, bytes as received (before any write-back)
     std::vector<std::string> texts; // the text of each VT_BSTR argument, "" otherwise
+    std::vector<VARIANT> pointees;  // what each by-reference variant pointed at during the call
     UINT cNamedArgs;
     DISPID namedArg;
 };

@@ -3,6 +3,7 @@
 // commands, and the window's end.
 #include "classlib/Exception.h"
 #include "classlib/MessagePump.h"
+#include "webview/HtmlBrower.h"
 #include "webview/LocalHttpServer_test.h"
 #include "webview/WebBrowser.h"
 
@@ -327,6 +328,46 @@ TEST_F(WebBrowserLive, MembersThrowOnceTheWindowHasGone) {
     ASSERT_TRUE(browser.DestroyWindow());
     EXPECT_EQ(browser.m_hWnd, nullptr);
     EXPECT_EQ(CodeOf([&] { browser.get_Busy(); }), CO_E_OBJNOTCONNECTED);
+}
+
+// The HTML view over the real browser: the page loads only while the switch is on, and the view's address
+// shows what loaded.
+TEST_F(WebBrowserLive, HtmlViewLoadsOnlyWhileSwitchedOn) {
+    LocalHttpServer server;
+    const std::string a = server.Url("/a.html"), b = server.Url("/b.html");
+    CHtmlBrower view;
+    ASSERT_TRUE(view.Create(nullptr, "view", WS_CHILD | WS_VISIBLE, kBrowserRect, &frame, 2));
+    auto settle = [&] { return AfxPumpUntilTrue([&] { return view.GetReadyState() == 4; }, kLoadTimeoutMs); };
+
+    view.Navigate(a.c_str()); // off: remembered only
+    AfxPumpUntilTrue([] { return false; }, 300);
+    EXPECT_EQ(server.Requests("/a.html"), 0);
+    EXPECT_STREQ(view.GetLocationURL(), "");
+
+    EXPECT_TRUE(view.EnableBrowser(true)); // on: the remembered address loads
+    ASSERT_TRUE(settle());
+    EXPECT_STREQ(view.GetLocationURL(), a.c_str());
+    EXPECT_STREQ(view.GetLocationName(), "Page A");
+
+    EXPECT_FALSE(view.EnableBrowser(false)); // off: the page stays, the address is forgotten
+    view.Navigate(b.c_str());
+    AfxPumpUntilTrue([] { return false; }, 300);
+    EXPECT_EQ(server.Requests("/b.html"), 0);
+    EXPECT_STREQ(view.GetLocationURL(), a.c_str());
+
+    EXPECT_TRUE(view.EnableBrowser(true));
+    ASSERT_TRUE(settle());
+    EXPECT_STREQ(view.GetLocationURL(), b.c_str());
+
+    // The view follows its window's size, browser included.
+    view.MoveWindow(0, 0, 500, 400);
+    EXPECT_TRUE(AfxPumpUntilTrue(
+        [&] {
+            RECT r;
+            view.GetBrowserWnd()->GetWindowRect(&r);
+            return r.right - r.left == 500 && r.bottom - r.top == 400;
+        },
+        5000));
 }
 
 TEST(WebBrowserLiveCreation, NeedsAParentWindow) {
