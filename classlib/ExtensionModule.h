@@ -19,7 +19,8 @@ struct AFX_EXTENSION_MODULE {
     BOOL bInitialized;
     HMODULE hModule;
     HMODULE hResource;
-    CRuntimeClass* pFirstSharedClass; // the module's runtime classes, handed to its CDynLinkLibrary
+    CRuntimeClass* pFirstSharedClass; // kept null: runtime classes are found by the address of their record
+                                      // (classlib/Object.h), whenever the module registered
 };
 
 class CLASSLIB_API CDynLinkLibrary {

@@ -1,5 +1,7 @@
 #include "classlib/FreeStore.h"
 
+#include "classlib/Exception.h"
+
 #include <atomic>
 #include <new>
 
@@ -13,12 +15,16 @@ void* AfxAllocBytes(std::size_t nBytes) {
         case afxAllocReturnNull:
             return nullptr;
         case afxAllocThrow:
-            throw std::bad_alloc();
+            AfxThrowMemoryException();
         case afxAllocSucceed:
             break;
         }
     }
-    return ::operator new[](nBytes);
+    try {
+        return ::operator new[](nBytes);
+    } catch (const std::bad_alloc&) {
+        AfxThrowMemoryException(); // the class library reports every failed allocation the same way
+    }
 }
 
 void AfxFreeBytes(void* pBlock) noexcept {

@@ -16,7 +16,7 @@ CLASSLIB_API void AfxFreeBytes(void* pBlock) noexcept;
 enum AfxAllocOutcome {
     afxAllocSucceed = 0, // allocate as usual
     afxAllocReturnNull,  // fail by returning null
-    afxAllocThrow,       // fail by throwing std::bad_alloc
+    afxAllocThrow,       // fail by throwing CMemoryException*
 };
 typedef AfxAllocOutcome (*AFX_ALLOC_FAULT_HOOK)(std::size_t nBytes);
 

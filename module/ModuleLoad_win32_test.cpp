@@ -1,6 +1,7 @@
 // Loading and unloading the DLL: registration once at process attach, nothing at thread attach and detach,
 // its end exactly once at process detach, and a failed registration refusing the load.
 #include "classlib/ExtensionModule.h"
+#include "classlib/Wnd.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,29 @@ TEST(ModuleLoad, RegistersOnceAndEndsTheRegistrationOnce) {
     EXPECT_EQ(freed.nTermCalls, before.nTermCalls + 1);
     EXPECT_EQ(freed.nLiveLibraries, before.nLiveLibraries);
     EXPECT_EQ(AfxForEachDynLinkLibrary(&Finder::Visit, &module), nullptr);
+}
+
+// The module's runtime classes are found by name through the chain while it is loaded, whatever order its
+// static objects and its load hook ran in, and are gone with it.
+TEST(ModuleLoad, RuntimeClassesOfTheModuleAreFoundByNameWhileItIsLoaded) {
+    EXPECT_EQ(CRuntimeClass::FromName("CWebBrowser"), nullptr);
+    HMODULE module = LoadLibraryA(QZ_MODULE_FILE);
+    ASSERT_NE(module, nullptr);
+    CRuntimeClass* record = CRuntimeClass::FromName("CWebBrowser");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->GetBaseClass(), RUNTIME_CLASS(CWnd));
+    CRuntimeClass* classes[8] = {};
+    ASSERT_GE(AfxGetModuleClasses(module, classes, 8), 1);
+    EXPECT_EQ(classes[0], record);
+
+    CObject* browser = CRuntimeClass::CreateObject("CWebBrowser");
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->IsKindOf(RUNTIME_CLASS(CWnd)));
+    EXPECT_EQ(static_cast<CWnd*>(browser)->m_hWnd, nullptr);
+    delete browser;
+
+    ASSERT_TRUE(FreeLibrary(module));
+    EXPECT_EQ(CRuntimeClass::FromName("CWebBrowser"), nullptr);
 }
 
 TEST(ModuleLoad, FailedRegistrationRefusesTheLoadAndCreatesNoObject) {

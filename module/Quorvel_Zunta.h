@@ -6,6 +6,7 @@
 //   CXOREncrypt                                 the XOR text scrambling
 //   CMD5Encrypt                                 the MD5 text digest
 //   CWinFileInfo                                 the version-resource reader
+//   CWebBrowser, CHtmlBrower                    the web view
 #pragma once
 
 #include "encoding/MD5Encrypt.h"
@@ -15,3 +16,5 @@
 #include "threading/ServiceThread.h"
 #include "threading/ThreadLock.h"
 #include "fileinfo/WinFileInfo.h"
+#include "webview/HtmlBrower.h"
+#include "webview/WebBrowser.h"

@@ -72,3 +72,19 @@ BOOL WINAPI FreeLibrary(HMODULE hLibModule) {
     }
     return handle ? (dlclose(handle) == 0 ? TRUE : FALSE) : TRUE;
 }
+
+BOOL WINAPI GetModuleHandleExA(DWORD dwFlags, LPCSTR lpModuleName, HMODULE* phModule) {
+    if (!phModule) {
+        return FALSE;
+    }
+    *phModule = nullptr;
+    if (!(dwFlags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS)) {
+        return FALSE;
+    }
+    Dl_info info{};
+    if (dladdr(static_cast<const void*>(lpModuleName), &info) == 0 || !info.dli_fbase) {
+        return FALSE;
+    }
+    *phModule = static_cast<HMODULE>(info.dli_fbase);
+    return TRUE;
+}

@@ -16,6 +16,8 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+#include <ocidl.h>
+#include <ole2.h>
 #include <process.h>
 #include <windows.h>
 
@@ -37,5 +39,8 @@ inline void QzThreadTerminationPoint() {}
 #include "platform/posix/threads.h"
 #include "platform/posix/types.h"
 #include "platform/posix/version.h"
+#include "platform/posix/ole.h"
+#include "platform/posix/types.h"
+#include "platform/posix/window.h"
 
 #endif

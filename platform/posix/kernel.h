@@ -23,3 +23,10 @@ PLATFORM_API void WINAPI SetLastError(DWORD dwErrCode);
 #define ERROR_INVALID_WINDOW_HANDLE 1400u
 #define ERROR_INVALID_THREAD_ID 1444u
 #define ERROR_NOT_ENOUGH_QUOTA 1816u
+// The module that holds an address: with GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, lpModuleName is read as an
+// address and *phModule receives the load base of the module mapped there. The reference count is never
+// changed (the layer accepts and ignores GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT). Names are not
+// supported: without the address flag the call fails.
+#define GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT 0x00000002u
+#define GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS 0x00000004u
+PLATFORM_API BOOL WINAPI GetModuleHandleExA(DWORD dwFlags, LPCSTR lpModuleName, HMODULE* phModule);

@@ -1,0 +1,90 @@
+// Message maps: a message reaches the first handler in the object's own map, then in its bases' maps;
+// unhandled messages go to the default procedure.
+#include "classlib/HtmlView.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class CBaseWnd : public CWnd {
+public:
+    std::string log;
+
+protected:
+    afx_msg void OnSize(UINT nType, int cx, int cy) {
+        log +=
+            "base-size:" + std::to_string(nType) + "," + std::to_string(cx) + "," + std::to_string(cy) + ";";
+    }
+    afx_msg LRESULT OnPing(WPARAM w, LPARAM) {
+        log += "base-ping;";
+        return static_cast<LRESULT>(w) + 1;
+    }
+    afx_msg void OnDestroy() { log += "base-destroy;"; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CBaseWnd, CWnd)
+ON_WM_SIZE()
+ON_MESSAGE(WM_USER + 1, OnPing)
+ON_MESSAGE(WM_USER + 2, OnPing)
+END_MESSAGE_MAP()
+
+class CDerivedWnd : public CBaseWnd {
+protected:
+    afx_msg LRESULT OnPingAgain(WPARAM w, LPARAM l) {
+        log += "derived-ping;";
+        return static_cast<LRESULT>(w) * 100 + l;
+    }
+    afx_msg void OnSave() { log += "save;"; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CDerivedWnd, CBaseWnd)
+ON_MESSAGE(WM_USER + 1, OnPingAgain)
+ON_COMMAND(42, OnSave)
+ON_WM_DESTROY() // a handler declared in the base, named in the derived class's table
+END_MESSAGE_MAP()
+
+TEST(MessageMap, MessagesGoThroughTheChainOfBaseMaps) {
+    CDerivedWnd wnd;
+    struct Case {
+        UINT message;
+        WPARAM w;
+        LPARAM l;
+        LRESULT result;
+        const char* log;
+    } const cases[] = {
+        {WM_USER + 1, 3, 4, 304, "derived-ping;"}, // the derived map's entry wins
+        {WM_USER + 2, 3, 4, 4, "base-ping;"},      // found in the base's map
+        {WM_SIZE, 0, MAKELPARAM(640, 480), 0, "base-size:0,640,480;"},
+        {WM_COMMAND, 42, 0, 0, "save;"},
+        {WM_COMMAND, 43, 0, 0, ""}, // another command: nobody
+        {WM_DESTROY, 0, 0, 0, "base-destroy;"},
+        {WM_USER + 9, 0, 0, 0, ""}, // unhandled: the default procedure
+    };
+    for (const Case& c : cases) {
+        wnd.log.clear();
+        EXPECT_EQ(wnd.SendMessage(c.message, c.w, c.l), c.result) << c.message;
+        EXPECT_EQ(wnd.log, c.log) << c.message;
+    }
+}
+
+TEST(MessageMap, MapsLinkToTheirBasesAndEndAtTheRoot) {
+    CDerivedWnd derived;
+    CBaseWnd base;
+    CWnd plain;
+    const AFX_MSGMAP* map = derived.GetClassMessageMap();
+    ASSERT_NE(map->pfnGetBaseMap, nullptr);
+    EXPECT_EQ(map->pfnGetBaseMap(), base.GetClassMessageMap());
+    EXPECT_EQ(base.GetClassMessageMap()->pfnGetBaseMap(), plain.GetClassMessageMap());
+    int depth = 0;
+    for (const AFX_MSGMAP* m = map; m; m = m->pfnGetBaseMap ? m->pfnGetBaseMap() : nullptr) {
+        ++depth;
+    }
+    EXPECT_EQ(depth, 4); // derived, base, CWnd, CCmdTarget
+    EXPECT_EQ(AfxFindMessageEntry(map, WM_USER + 9, 0, 0), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,28 @@
+// Pumping the window thread's events: what a host without a message loop of its own calls, and what tests
+// call to wait for a page.
+//
+// Only the window thread (the thread that created the windows; on Linux the one that initialised GTK) may
+// call these.
+#pragma once
+
+#include "classlib/Export.h"
+#include "platform/win32.h"
+
+// Handles every event that is ready, without waiting. True while the loop should go on (no quit request).
+CLASSLIB_API BOOL AfxPumpMessages();
+
+// Handles events until pfnDone(pContext) answers true or dwTimeoutMs have passed, waiting for events in
+// between. True when pfnDone answered true.
+typedef bool (*AFX_PUMP_PREDICATE)(void* pContext);
+CLASSLIB_API BOOL AfxPumpUntil(AFX_PUMP_PREDICATE pfnDone, void* pContext, DWORD dwTimeoutMs);
+
+// Convenience over AfxPumpUntil for any callable.
+template <class F>
+BOOL AfxPumpUntilTrue(F done, DWORD dwTimeoutMs) {
+    return AfxPumpUntil([](void* p) { return static_cast<bool>((*static_cast<F*>(p))()); }, &done,
+                        dwTimeoutMs);
+}
+
+// Runs the loop until AfxQuitMessageLoop; answers the exit code given there.
+CLASSLIB_API int AfxRunMessageLoop();
+CLASSLIB_API void AfxQuitMessageLoop(int nExitCode);

@@ -1,0 +1,381 @@
+// CWebBrowser over the real browser control (WebKitGTK) in a frame window, under a display (Xvfb): pages
+// from a file and from a local HTTP server, history, reload, stop, failed loads, the stored properties and
+// commands, and the window's end.
+#include "classlib/Exception.h"
+#include "classlib/MessagePump.h"
+#include "webview/HtmlBrower.h"
+#include "webview/LocalHttpServer_test.h"
+#include "webview/WebBrowser.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using qztest::LocalHttpServer;
+
+constexpr DWORD kLoadTimeoutMs = 30000;
+const RECT kFrameRect = {0, 0, 800, 600};
+const RECT kBrowserRect = {10, 20, 650, 500};
+
+// A variant holding text, cleared on the way out.
+struct Text {
+    VARIANT v;
+    explicit Text(const char* text) {
+        VariantInit(&v);
+        v.vt = VT_BSTR;
+        v.bstrVal = CString(text).AllocSysString();
+    }
+    ~Text() { VariantClear(&v); }
+};
+
+SCODE CodeOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (COleDispatchException* e) {
+        const SCODE code = e->m_scError;
+        e->Delete();
+        return code;
+    }
+    return S_OK;
+}
+
+class WebBrowserLive : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(frame.Create(nullptr, "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, kFrameRect, nullptr, 0))
+            << "no display: run under xvfb-run";
+        ASSERT_NE(frame.m_hWnd, nullptr);
+        ASSERT_TRUE(browser.Create(nullptr, "browser", WS_CHILD | WS_VISIBLE, kBrowserRect, &frame, 1));
+        ASSERT_NE(browser.m_hWnd, nullptr);
+
+        char path[] = "/tmp/qz-webview-XXXXXX.html";
+        const int fd = mkstemps(path, 5);
+        ASSERT_GE(fd, 0);
+        const char page[] = "<html><head><title>File Page</title></head><body>file</body></html>";
+        ASSERT_EQ(write(fd, page, sizeof page - 1), static_cast<ssize_t>(sizeof page - 1));
+        close(fd);
+        filePath = path;
+        fileUrl = "file://" + filePath;
+    }
+    void TearDown() override {
+        browser.DestroyWindow();
+        frame.DestroyWindow();
+        if (!filePath.empty()) {
+            std::remove(filePath.c_str());
+        }
+    }
+
+    void Navigate(const std::string& url, VARIANT* headers = nullptr) {
+        VARIANT none;
+        VariantInit(&none);
+        browser.Navigate(url.c_str(), &none, &none, &none, headers ? headers : &none);
+    }
+
+    bool WaitReady() {
+        return AfxPumpUntilTrue([this] { return browser.get_ReadyState() == 4; }, kLoadTimeoutMs) != FALSE;
+    }
+
+    bool Load(const std::string& url) {
+        Navigate(url);
+        return WaitReady();
+    }
+
+    CWnd frame;
+    CWebBrowser browser;
+    std::string filePath, fileUrl;
+};
+
+TEST_F(WebBrowserLive, LoadsAFileAndAServedPageWithTheirAddressAndTitle) {
+    EXPECT_EQ(browser.get_ReadyState(), 0); // nothing loaded yet
+    ASSERT_TRUE(Load(fileUrl));
+    EXPECT_STREQ(browser.get_LocationURL(), fileUrl.c_str());
+    EXPECT_STREQ(browser.get_LocationName(), "File Page");
+    EXPECT_FALSE(browser.get_Busy());
+    EXPECT_STREQ(browser.get_Type(), "text/html");
+
+    LocalHttpServer server;
+    Text headers("X-Qz-Test: sent\r\n");
+    Navigate(server.Url("/a.html"), &headers.v);
+    EXPECT_EQ(browser.get_ReadyState(), 1); // loading from the call on, never the old page's 4
+    EXPECT_TRUE(browser.get_Busy());
+    ASSERT_TRUE(WaitReady());
+    EXPECT_STREQ(browser.get_LocationURL(), server.Url("/a.html").c_str());
+    EXPECT_STREQ(browser.get_LocationName(), "Page A");
+    ASSERT_EQ(server.Requests("/a.html"), 1);
+    EXPECT_NE(server.Headers().back().find("X-Qz-Test: sent"), std::string::npos);
+
+    // Navigate2 takes the address as a variant.
+    Text address(server.Url("/b.html").c_str());
+    VARIANT none;
+    VariantInit(&none);
+    browser.Navigate2(&address.v, &none, &none, &none, &none);
+    ASSERT_TRUE(WaitReady());
+    EXPECT_STREQ(browser.get_LocationName(), "Page B");
+}
+
+TEST_F(WebBrowserLive, HistoryAndReload) {
+    LocalHttpServer server;
+    ASSERT_TRUE(Load(server.Url("/a.html")));
+    ASSERT_TRUE(Load(server.Url("/count.html")));
+    EXPECT_STREQ(browser.get_LocationName(), "Count 1");
+
+    browser.Refresh();
+    ASSERT_TRUE(
+        AfxPumpUntilTrue([&] { return server.Requests("/count.html") == 2 && browser.get_ReadyState() == 4; },
+                         kLoadTimeoutMs));
+    EXPECT_TRUE(AfxPumpUntilTrue([&] { return browser.get_LocationName() == "Count 2"; }, kLoadTimeoutMs));
+    VARIANT level;
+    VariantInit(&level);
+    level.vt = VT_I4;
+    level.lVal = 3; // completely
+    browser.Refresh2(&level);
+    EXPECT_TRUE(AfxPumpUntilTrue([&] { return browser.get_LocationName() == "Count 3"; }, kLoadTimeoutMs));
+
+    browser.GoBack();
+    ASSERT_TRUE(WaitReady());
+    EXPECT_STREQ(browser.get_LocationURL(), server.Url("/a.html").c_str());
+    EXPECT_TRUE(AfxPumpUntilTrue([&] { return browser.get_LocationName() == "Page A"; }, kLoadTimeoutMs));
+    EXPECT_EQ(CodeOf([&] { browser.GoBack(); }), E_FAIL); // nothing further back
+
+    browser.GoForward();
+    ASSERT_TRUE(WaitReady());
+    EXPECT_STREQ(browser.get_LocationURL(), server.Url("/count.html").c_str());
+    EXPECT_EQ(CodeOf([&] { browser.GoForward(); }), E_FAIL);
+}
+
+TEST_F(WebBrowserLive, StopEndsASlowLoad) {
+    LocalHttpServer server;
+    Navigate(server.Url("/slow.html"));
+    ASSERT_TRUE(AfxPumpUntilTrue([&] { return server.Requests("/slow.html") == 1; }, kLoadTimeoutMs));
+    AfxPumpUntilTrue([] { return false; }, 200); // let the first bytes arrive
+    EXPECT_TRUE(browser.get_Busy());
+    EXPECT_NE(browser.get_ReadyState(), 4);
+
+    browser.Stop();
+    ASSERT_TRUE(AfxPumpUntilTrue([&] { return browser.get_ReadyState() == 4 && !browser.get_Busy(); }, 5000));
+    EXPECT_STREQ(browser.get_StatusText(), ""); // stopped, not failed
+}
+
+TEST_F(WebBrowserLive, FailedLoadsEndInAClearFailedState) {
+    const std::string missing = "file:///tmp/qz-webview-no-such-file.html";
+    const std::string unknownScheme = "qzunknown://host/page";
+    // A port that was just free: nothing listens there.
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    close(probe);
+    const std::string refused =
+        "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/refused.html";
+    for (const std::string& url : {missing, unknownScheme, refused}) {
+        SCOPED_TRACE(url);
+        ASSERT_TRUE(Load(fileUrl));
+        ASSERT_TRUE(Load(url));
+        EXPECT_FALSE(browser.get_Busy());
+        EXPECT_STREQ(browser.get_LocationURL(), url.c_str());
+        EXPECT_STREQ(browser.get_LocationName(), "");
+        EXPECT_FALSE(browser.get_StatusText().IsEmpty()); // WebKit's description of the failure
+    }
+    ASSERT_TRUE(Load(fileUrl)); // and the control goes on working
+    EXPECT_STREQ(browser.get_LocationName(), "File Page");
+    EXPECT_STREQ(browser.get_StatusText(), "");
+}
+
+TEST_F(WebBrowserLive, StoredPropertiesRoundTrip) {
+    struct BoolProperty {
+        const char* name;
+        BOOL (CWebBrowser::*get)();
+        void (CWebBrowser::*put)(BOOL);
+    } const properties[] = {
+        {"StatusBar", &CWebBrowser::get_StatusBar, &CWebBrowser::put_StatusBar},
+        {"MenuBar", &CWebBrowser::get_MenuBar, &CWebBrowser::put_MenuBar},
+        {"FullScreen", &CWebBrowser::get_FullScreen, &CWebBrowser::put_FullScreen},
+        {"TheaterMode", &CWebBrowser::get_TheaterMode, &CWebBrowser::put_TheaterMode},
+        {"AddressBar", &CWebBrowser::get_AddressBar, &CWebBrowser::put_AddressBar},
+        {"Resizable", &CWebBrowser::get_Resizable, &CWebBrowser::put_Resizable},
+        {"Silent", &CWebBrowser::get_Silent, &CWebBrowser::put_Silent},
+        {"Offline", &CWebBrowser::get_Offline, &CWebBrowser::put_Offline},
+        {"RegisterAsBrowser", &CWebBrowser::get_RegisterAsBrowser, &CWebBrowser::put_RegisterAsBrowser},
+        {"RegisterAsDropTarget", &CWebBrowser::get_RegisterAsDropTarget,
+         &CWebBrowser::put_RegisterAsDropTarget},
+        {"Visible", &CWebBrowser::get_Visible, &CWebBrowser::put_Visible},
+    };
+    for (const BoolProperty& p : properties) {
+        SCOPED_TRACE(p.name);
+        for (BOOL value : {TRUE, FALSE, TRUE}) {
+            (browser.*p.put)(value);
+            EXPECT_EQ((browser.*p.get)(), value);
+        }
+    }
+    for (LONG value : {5L, 0L, -1L}) {
+        browser.put_ToolBar(value); // a LONG, not a truth value
+        EXPECT_EQ(browser.get_ToolBar(), value);
+    }
+    browser.put_StatusText("status");
+    EXPECT_STREQ(browser.get_StatusText(), "status");
+
+    // Position and size follow the window, and the window follows them.
+    EXPECT_EQ(browser.get_Left(), kBrowserRect.left);
+    EXPECT_EQ(browser.get_Top(), kBrowserRect.top);
+    EXPECT_EQ(browser.get_Width(), kBrowserRect.right - kBrowserRect.left);
+    EXPECT_EQ(browser.get_Height(), kBrowserRect.bottom - kBrowserRect.top);
+    browser.put_Left(30);
+    browser.put_Width(300);
+    browser.MoveWindow(30, 40, 300, 200);
+    EXPECT_EQ(browser.get_Top(), 40);
+    EXPECT_EQ(browser.get_Height(), 200);
+    browser.put_Height(250);
+    RECT rect;
+    browser.GetWindowRect(&rect);
+    EXPECT_EQ(rect.bottom - rect.top, 250);
+    EXPECT_EQ(rect.left, 30);
+
+    EXPECT_EQ(reinterpret_cast<HWND>(static_cast<uintptr_t>(static_cast<uint32_t>(browser.get_HWND()))),
+              browser.m_hWnd);
+    EXPECT_FALSE(browser.get_Name().IsEmpty());
+    IDispatch* application = browser.get_Application();
+    ASSERT_NE(application, nullptr);
+    EXPECT_EQ(application, browser.GetControlDispatch()); // the control itself
+    application->Release();
+
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_I4;
+    value.lVal = 99;
+    browser.PutProperty("answer", value);
+    VARIANT back = browser.GetProperty("answer");
+    EXPECT_EQ(back.vt, VT_I4);
+    EXPECT_EQ(back.lVal, 99);
+    VariantClear(&back);
+    back = browser.GetProperty("unset");
+    EXPECT_EQ(back.vt, VT_EMPTY);
+}
+
+TEST_F(WebBrowserLive, CommandsAndMembersWithoutMeaning) {
+    ASSERT_TRUE(Load(fileUrl));
+    const LONG enabled = 3; // supported and enabled
+    for (LONG cmd : {12L /*copy*/, 17L /*select all*/, 19L /*zoom*/, 22L /*refresh*/, 23L /*stop*/, 63L}) {
+        EXPECT_EQ(browser.QueryStatusWB(cmd), enabled) << cmd;
+    }
+    EXPECT_EQ(browser.QueryStatusWB(9999), 0);
+
+    VARIANT in, out;
+    VariantInit(&in);
+    VariantInit(&out);
+    in.vt = VT_I4;
+    in.lVal = 150;
+    browser.ExecWB(63, 0, &in, &out); // optical zoom to 150 %
+    EXPECT_EQ(out.vt, VT_I4);
+    EXPECT_EQ(out.lVal, 150);
+    VariantClear(&out);
+    VARIANT none;
+    VariantInit(&none);
+    browser.ExecWB(17, 0, &none, &none); // select all
+    EXPECT_EQ(CodeOf([&] { browser.ExecWB(9999, 0, &none, &none); }), OLECMDERR_E_NOTSUPPORTED);
+
+    // What a web view has nothing for answers "member not found", as a failed call.
+    const std::function<void()> missing[] = {
+        [&] { browser.GoSearch(); },
+        [&] { browser.Quit(); },
+        [&] { browser.get_Document(); },
+        [&] { browser.get_Parent(); },
+        [&] { browser.get_Container(); },
+        [&] { browser.get_TopLevelContainer(); },
+        [&] { browser.get_FullName(); },
+        [&] { browser.get_Path(); },
+        [&] {
+            LONG cx = 1, cy = 1;
+            browser.ClientToWindow(&cx, &cy);
+        },
+        [&] { browser.ShowBrowserBar(&none, &none, &none); },
+    };
+    for (const auto& call : missing) {
+        EXPECT_EQ(CodeOf(call), DISP_E_MEMBERNOTFOUND);
+    }
+}
+
+TEST_F(WebBrowserLive, MembersThrowOnceTheWindowHasGone) {
+    ASSERT_TRUE(Load(fileUrl));
+    IDispatch* application = browser.get_Application(); // a reference that outlives the window
+    frame.DestroyWindow();                              // the parent takes the browser's window with it
+    EXPECT_EQ(frame.m_hWnd, nullptr);
+    EXPECT_EQ(browser.m_hWnd, nullptr);
+    EXPECT_EQ(browser.GetControlSite(), nullptr);
+    EXPECT_EQ(CodeOf([&] { browser.get_LocationURL(); }), CO_E_OBJNOTCONNECTED);
+    EXPECT_EQ(CodeOf([&] { browser.Refresh(); }), CO_E_OBJNOTCONNECTED);
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    VARIANT result;
+    VariantInit(&result);
+    EXPECT_EQ(application->Invoke(211, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr),
+              CO_E_OBJNOTCONNECTED);
+    application->Release();
+
+    // A browser destroyed on its own goes the same way, and can be created again.
+    ASSERT_TRUE(frame.Create(nullptr, "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, kFrameRect, nullptr, 0));
+    ASSERT_TRUE(browser.Create(nullptr, "browser", WS_CHILD | WS_VISIBLE, kBrowserRect, &frame, 1));
+    ASSERT_TRUE(browser.DestroyWindow());
+    EXPECT_EQ(browser.m_hWnd, nullptr);
+    EXPECT_EQ(CodeOf([&] { browser.get_Busy(); }), CO_E_OBJNOTCONNECTED);
+}
+
+// The HTML view over the real browser: the page loads only while the switch is on, and the view's address
+// shows what loaded.
+TEST_F(WebBrowserLive, HtmlViewLoadsOnlyWhileSwitchedOn) {
+    LocalHttpServer server;
+    const std::string a = server.Url("/a.html"), b = server.Url("/b.html");
+    CHtmlBrower view;
+    ASSERT_TRUE(view.Create(nullptr, "view", WS_CHILD | WS_VISIBLE, kBrowserRect, &frame, 2));
+    auto settle = [&] { return AfxPumpUntilTrue([&] { return view.GetReadyState() == 4; }, kLoadTimeoutMs); };
+
+    view.Navigate(a.c_str()); // off: remembered only
+    AfxPumpUntilTrue([] { return false; }, 300);
+    EXPECT_EQ(server.Requests("/a.html"), 0);
+    EXPECT_STREQ(view.GetLocationURL(), "");
+
+    EXPECT_TRUE(view.EnableBrowser(true)); // on: the remembered address loads
+    ASSERT_TRUE(settle());
+    EXPECT_STREQ(view.GetLocationURL(), a.c_str());
+    EXPECT_STREQ(view.GetLocationName(), "Page A");
+
+    EXPECT_FALSE(view.EnableBrowser(false)); // off: the page stays, the address is forgotten
+    view.Navigate(b.c_str());
+    AfxPumpUntilTrue([] { return false; }, 300);
+    EXPECT_EQ(server.Requests("/b.html"), 0);
+    EXPECT_STREQ(view.GetLocationURL(), a.c_str());
+
+    EXPECT_TRUE(view.EnableBrowser(true));
+    ASSERT_TRUE(settle());
+    EXPECT_STREQ(view.GetLocationURL(), b.c_str());
+
+    // The view follows its window's size, browser included.
+    view.MoveWindow(0, 0, 500, 400);
+    EXPECT_TRUE(AfxPumpUntilTrue(
+        [&] {
+            RECT r;
+            view.GetBrowserWnd()->GetWindowRect(&r);
+            return r.right - r.left == 500 && r.bottom - r.top == 400;
+        },
+        5000));
+}
+
+TEST(WebBrowserLiveCreation, NeedsAParentWindow) {
+    CWebBrowser browser;
+    EXPECT_FALSE(browser.Create(nullptr, "browser", WS_CHILD, kBrowserRect, nullptr, 1));
+    CWnd notCreated;
+    EXPECT_FALSE(browser.Create(nullptr, "browser", WS_CHILD, kBrowserRect, &notCreated, 1));
+    EXPECT_EQ(CodeOf([&] { browser.get_ReadyState(); }), CO_E_OBJNOTCONNECTED);
+}
+
+} // namespace
