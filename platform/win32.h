@@ -40,7 +40,6 @@ inline void QzThreadTerminationPoint() {}
 #include "platform/posix/types.h"
 #include "platform/posix/version.h"
 #include "platform/posix/ole.h"
-#include "platform/posix/types.h"
 #include "platform/posix/window.h"
 
 #endif

@@ -58,7 +58,7 @@ struct SIZE {
 #define WS_OVERLAPPEDWINDOW 0x00CF0000u
 
 // Messages the class library's windows receive.
-#define WM_NULL 0x0000
+// WM_NULL and WM_USER come with the thread messages (platform/posix/threads.h).
 #define WM_CREATE 0x0001
 #define WM_DESTROY 0x0002
 #define WM_MOVE 0x0003
@@ -68,7 +68,6 @@ struct SIZE {
 #define WM_SHOWWINDOW 0x0018
 #define WM_NCDESTROY 0x0082
 #define WM_COMMAND 0x0111
-#define WM_USER 0x0400
 
 #define SW_HIDE 0
 #define SW_SHOW 5
