@@ -9,7 +9,8 @@ import subprocess
 import sys
 
 # Symbols that the ELF tool chain puts in every shared library; they are not the module's.
-ELF_INFRASTRUCTURE = re.compile(r"^(_init|_fini|_edata|_end|__bss_start)$")
+# Under AddressSanitizer every exported global also gets an ODR indicator, "__odr_asan.<symbol>".
+ELF_INFRASTRUCTURE = re.compile(r"^(_init|_fini|_edata|_end|__bss_start|__odr_asan\..*)$")
 
 
 def exported_names(objdump, library):
