@@ -92,9 +92,15 @@ public:
 
 private:
     Peer() {
-        const std::string list = "/tmp/qz_winfileinfo_corpus.txt";
+        char name[] = "/tmp/qz_winfileinfo_corpus_XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd < 0) {
+            return;
+        }
+        close(fd);
+        list_ = name;
         {
-            std::ofstream out(list);
+            std::ofstream out(list_);
             for (const std::string& file : Corpus()) {
                 out << file << '\n';
             }
@@ -116,7 +122,7 @@ private:
         close(fromPeer[1]);
         in_ = fdopen(toPeer[1], "w");
         out_ = fdopen(fromPeer[0], "r");
-        std::fprintf(in_, "%s\n", list.c_str());
+        std::fprintf(in_, "%s\n", list_.c_str());
     }
 
     ~Peer() {
@@ -130,11 +136,15 @@ private:
         if (pid_ > 0) {
             waitpid(pid_, nullptr, 0);
         }
+        if (!list_.empty()) {
+            unlink(list_.c_str());
+        }
     }
 
     FILE* in_ = nullptr;
     FILE* out_ = nullptr;
     pid_t pid_ = -1;
+    std::string list_;
 };
 
 void Pefile(benchmark::State& state) {
