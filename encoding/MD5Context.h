@@ -36,7 +36,7 @@ protected:
 
     DWORD m_dwState[4];    // A, B, C, D
     DWORD m_dwBitCount[2]; // bits taken in, modulo 2^64, low word first
-    BYTE m_cbBuffer[64];   // the bytes of the block not yet complete
+    BYTE m_cbBuffer[64];   // the bytes of the block not yet complete, then zeros
     BYTE m_cbPadding[64];  // 0x80 and 63 zeros, taken in by FinishDigest
 };
 
@@ -47,8 +47,8 @@ inline void CMD5Context::StoreWord(BYTE* p, DWORD x) {
     p[3] = static_cast<BYTE>(x >> 24);
 }
 
-// The buffer is left as it is: bytes enter it before they are read.
 inline CMD5Context::CMD5Context() {
+    std::memset(m_cbBuffer, 0, sizeof m_cbBuffer);
     Initialize();
 }
 
@@ -62,7 +62,7 @@ inline void CMD5Context::Initialize() {
     std::memset(&m_cbPadding[1], 0, sizeof m_cbPadding - 1);
 }
 
-// Nothing of the finished message stays behind.
+// Nothing of the finished message stays behind, and the buffer is zero past the (empty) index again.
 inline void CMD5Context::Reset() {
     std::memset(m_cbBuffer, 0, sizeof m_cbBuffer);
     Initialize();
@@ -85,6 +85,7 @@ inline void CMD5Context::AppendData(const BYTE* pcbData, DWORD dwLength) {
         if (dwIndex > 0) {
             std::memcpy(&m_cbBuffer[dwIndex], pcbData, dwPart);
             TransformBlock(m_dwState, m_cbBuffer);
+            std::memset(m_cbBuffer, 0, sizeof m_cbBuffer);
             i = dwPart;
         }
         // Whole blocks straight from the input.
@@ -104,13 +105,13 @@ inline void CMD5Context::FinishDigest(BYTE cbDigest[16]) {
     StoreWord(cbBits + 4, m_dwBitCount[1]);
 
     // Pad to 56 bytes modulo 64 and append the count, straight into the buffer: what AppendData would do
-    // with the first 56 - index (or 120 - index) bytes of the padding block and then the count, without
-    // its bookkeeping, which Reset discards anyway.
+    // with the first 56 - index (or 120 - index) bytes of the padding block and then the count. The buffer
+    // is zero past the index already, so of the padding only its first byte needs writing.
     const DWORD dwIndex = (m_dwBitCount[0] >> 3) & 0x3f;
-    std::memcpy(&m_cbBuffer[dwIndex], m_cbPadding, 64 - dwIndex);
+    m_cbBuffer[dwIndex] = m_cbPadding[0];
     if (dwIndex >= 56) {
         TransformBlock(m_dwState, m_cbBuffer);
-        std::memcpy(m_cbBuffer, &m_cbPadding[8], 56);
+        std::memset(m_cbBuffer, 0, 56);
     }
     std::memcpy(&m_cbBuffer[56], cbBits, 8);
     TransformBlock(m_dwState, m_cbBuffer);
