@@ -15,6 +15,32 @@ constexpr uint64_t kMaxCapacity = 0xFFFFFFFFu; // offsets and sizes are 32-bit f
 // The growth step is entered by throwing this inside AddData's guarded block.
 enum GrowthNeeded { kGrowthNeeded };
 
+// Copies a payload. Most packets are small, and for them a call into the C library's memcpy costs more than
+// the copy: up to 64 bytes are moved as two overlapping fixed-size blocks, which the compiler inlines.
+inline void CopyPayload(BYTE* pTarget, const BYTE* pSource, DWORD dwSize) {
+    if (dwSize <= 16) {
+        if (dwSize >= 8) {
+            std::memcpy(pTarget, pSource, 8);
+            std::memcpy(pTarget + dwSize - 8, pSource + dwSize - 8, 8);
+        } else if (dwSize >= 4) {
+            std::memcpy(pTarget, pSource, 4);
+            std::memcpy(pTarget + dwSize - 4, pSource + dwSize - 4, 4);
+        } else {
+            for (DWORD i = 0; i < dwSize; ++i) {
+                pTarget[i] = pSource[i];
+            }
+        }
+    } else if (dwSize <= 32) {
+        std::memcpy(pTarget, pSource, 16);
+        std::memcpy(pTarget + dwSize - 16, pSource + dwSize - 16, 16);
+    } else if (dwSize <= 64) {
+        std::memcpy(pTarget, pSource, 32);
+        std::memcpy(pTarget + dwSize - 32, pSource + dwSize - 32, 32);
+    } else {
+        std::memcpy(pTarget, pSource, dwSize);
+    }
+}
+
 } // namespace
 
 CDataStorage::CDataStorage()
@@ -89,7 +115,7 @@ bool CDataStorage::AddData(WORD wIdentifier, void* const pData, WORD wDataSize) 
     BYTE* pTarget = m_pBuffer + m_dwWritePos;
     std::memcpy(pTarget, &head, kHeadSize);
     if (wDataSize > 0) {
-        std::memcpy(pTarget + kHeadSize, pData, wDataSize);
+        CopyPayload(pTarget + kHeadSize, static_cast<const BYTE*>(pData), wDataSize);
     }
     ++m_dwPacketCount;
     m_dwDataSize += dwStoredSize;
@@ -111,7 +137,7 @@ bool CDataStorage::GetData(tagDataHead& DataHead, void* pBuffer, WORD wBufferSiz
     const WORD wStoredSize = DataHead.wDataSize;
     if (wStoredSize != 0) {
         if (wBufferSize >= wStoredSize) {
-            std::memcpy(pBuffer, pSource + kHeadSize, wStoredSize);
+            CopyPayload(static_cast<BYTE*>(pBuffer), pSource + kHeadSize, wStoredSize);
         } else {
             DataHead.wDataSize = 0;
         }
