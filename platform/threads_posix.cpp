@@ -44,8 +44,7 @@ bool Fails(std::atomic<LONG>& remaining) {
     return false;
 }
 
-// ---- thread ids
-// ---------------------------------------------------------------------------------------------
+// Thread ids.
 
 std::atomic<DWORD> g_lastThreadId{0};
 
@@ -68,8 +67,7 @@ DWORD CurrentThreadId() {
     return id;
 }
 
-// ---- waiting
-// ------------------------------------------------------------------------------------------------
+// Waiting.
 
 class Guard {
 public:
@@ -155,8 +153,7 @@ public:
     pthread_cond_t cond;
 };
 
-// ---- message queues
-// -----------------------------------------------------------------------------------------
+// Message queues.
 
 // The posted-message limit of a Windows thread queue (its default USERPostMessageLimit).
 constexpr size_t kQueueQuota = 10000;
@@ -235,8 +232,7 @@ bool Matches(UINT message, UINT wMsgFilterMin, UINT wMsgFilterMax) {
            (message >= wMsgFilterMin && message <= wMsgFilterMax);
 }
 
-// ---- kernel objects behind handles
-// --------------------------------------------------------------------------
+// Kernel objects behind handles.
 
 enum class Kind { Event, Thread };
 
@@ -412,8 +408,7 @@ void* ThreadMain(void* parameter) {
 
 } // namespace
 
-// ---- critical sections
-// --------------------------------------------------------------------------------------
+// Critical sections.
 
 namespace {
 
@@ -501,8 +496,7 @@ void WINAPI DeleteCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
     InitializeCriticalSection(lpCriticalSection);
 }
 
-// ---- events and waits
-// ---------------------------------------------------------------------------------------
+// Events and waits.
 
 HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bInitialState, LPCSTR lpName) {
     if (lpName) {
@@ -594,8 +588,7 @@ BOOL WINAPI CloseHandle(HANDLE hObject) {
     return TRUE;
 }
 
-// ---- threads
-// ------------------------------------------------------------------------------------------------
+// Threads.
 
 uintptr_t _beginthreadex(void*, unsigned stack_size, unsigned(WINAPI* start_address)(void*), void* arglist,
                          unsigned initflag, unsigned* thrdaddr) {
@@ -683,8 +676,7 @@ void WINAPI QzThreadTerminationPoint() {
     TerminationPoint();
 }
 
-// ---- thread messages
-// ----------------------------------------------------------------------------------------
+// Thread messages.
 
 BOOL WINAPI PostThreadMessageA(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) {
     std::shared_ptr<MessageQueue> queue = FindQueue(idThread);
