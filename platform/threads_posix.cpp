@@ -533,8 +533,12 @@ BOOL SetEventState(HANDLE hEvent, bool signalled) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    Guard guard(event->mutex);
-    event->signalled = signalled;
+    {
+        Guard guard(event->mutex);
+        event->signalled = signalled;
+    }
+    // Woken after the mutex is given back (the reference held here keeps the event), so the waiter does not
+    // wake only to wait for the mutex.
     if (signalled) {
         if (event->manualReset) {
             pthread_cond_broadcast(&event->cond);
@@ -684,22 +688,24 @@ BOOL WINAPI PostThreadMessageA(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM l
         SetLastError(ERROR_INVALID_THREAD_ID);
         return FALSE;
     }
-    Guard guard(queue->mutex);
-    if (queue->closed) {
-        SetLastError(ERROR_INVALID_THREAD_ID);
-        return FALSE;
+    {
+        Guard guard(queue->mutex);
+        if (queue->closed) {
+            SetLastError(ERROR_INVALID_THREAD_ID);
+            return FALSE;
+        }
+        if (queue->messages.size() >= kQueueQuota) {
+            SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+            return FALSE;
+        }
+        try {
+            queue->messages.push_back(MSG{nullptr, Msg, wParam, lParam, TickCount()});
+        } catch (const std::bad_alloc&) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return FALSE;
+        }
     }
-    if (queue->messages.size() >= kQueueQuota) {
-        SetLastError(ERROR_NOT_ENOUGH_QUOTA);
-        return FALSE;
-    }
-    try {
-        queue->messages.push_back(MSG{nullptr, Msg, wParam, lParam, TickCount()});
-    } catch (const std::bad_alloc&) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return FALSE;
-    }
-    pthread_cond_signal(&queue->cond); // only the owning thread waits on its queue
+    pthread_cond_signal(&queue->cond); // only the owning thread waits on its queue; woken after the unlock
     return TRUE;
 }
 
