@@ -16,8 +16,9 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <process.h>
 #include <windows.h>
+
+#include <process.h>
 
 #define PLATFORM_API
 
@@ -33,8 +34,9 @@ inline void QzThreadTerminationPoint() {}
 #define PLATFORM_API QZ_DLL_IMPORT
 #endif
 
+#include "platform/posix/types.h"
+
 #include "platform/posix/kernel.h"
 #include "platform/posix/threads.h"
-#include "platform/posix/types.h"
 
 #endif
