@@ -44,8 +44,7 @@ bool Fails(std::atomic<LONG>& remaining) {
     return false;
 }
 
-// ---- thread ids
-// ---------------------------------------------------------------------------------------------
+// Thread ids.
 
 std::atomic<DWORD> g_lastThreadId{0};
 
@@ -68,8 +67,7 @@ DWORD CurrentThreadId() {
     return id;
 }
 
-// ---- waiting
-// ------------------------------------------------------------------------------------------------
+// Waiting.
 
 class Guard {
 public:
@@ -155,8 +153,7 @@ public:
     pthread_cond_t cond;
 };
 
-// ---- message queues
-// -----------------------------------------------------------------------------------------
+// Message queues.
 
 // The posted-message limit of a Windows thread queue (its default USERPostMessageLimit).
 constexpr size_t kQueueQuota = 10000;
@@ -235,8 +232,7 @@ bool Matches(UINT message, UINT wMsgFilterMin, UINT wMsgFilterMax) {
            (message >= wMsgFilterMin && message <= wMsgFilterMax);
 }
 
-// ---- kernel objects behind handles
-// --------------------------------------------------------------------------
+// Kernel objects behind handles.
 
 enum class Kind { Event, Thread };
 
@@ -412,8 +408,7 @@ void* ThreadMain(void* parameter) {
 
 } // namespace
 
-// ---- critical sections
-// --------------------------------------------------------------------------------------
+// Critical sections.
 
 namespace {
 
@@ -501,8 +496,7 @@ void WINAPI DeleteCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
     InitializeCriticalSection(lpCriticalSection);
 }
 
-// ---- events and waits
-// ---------------------------------------------------------------------------------------
+// Events and waits.
 
 HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bInitialState, LPCSTR lpName) {
     if (lpName) {
@@ -539,8 +533,12 @@ BOOL SetEventState(HANDLE hEvent, bool signalled) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    Guard guard(event->mutex);
-    event->signalled = signalled;
+    {
+        Guard guard(event->mutex);
+        event->signalled = signalled;
+    }
+    // Woken after the mutex is given back (the reference held here keeps the event), so the waiter does not
+    // wake only to wait for the mutex.
     if (signalled) {
         if (event->manualReset) {
             pthread_cond_broadcast(&event->cond);
@@ -594,8 +592,7 @@ BOOL WINAPI CloseHandle(HANDLE hObject) {
     return TRUE;
 }
 
-// ---- threads
-// ------------------------------------------------------------------------------------------------
+// Threads.
 
 uintptr_t _beginthreadex(void*, unsigned stack_size, unsigned(WINAPI* start_address)(void*), void* arglist,
                          unsigned initflag, unsigned* thrdaddr) {
@@ -683,8 +680,7 @@ void WINAPI QzThreadTerminationPoint() {
     TerminationPoint();
 }
 
-// ---- thread messages
-// ----------------------------------------------------------------------------------------
+// Thread messages.
 
 BOOL WINAPI PostThreadMessageA(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) {
     std::shared_ptr<MessageQueue> queue = FindQueue(idThread);
@@ -692,22 +688,24 @@ BOOL WINAPI PostThreadMessageA(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM l
         SetLastError(ERROR_INVALID_THREAD_ID);
         return FALSE;
     }
-    Guard guard(queue->mutex);
-    if (queue->closed) {
-        SetLastError(ERROR_INVALID_THREAD_ID);
-        return FALSE;
+    {
+        Guard guard(queue->mutex);
+        if (queue->closed) {
+            SetLastError(ERROR_INVALID_THREAD_ID);
+            return FALSE;
+        }
+        if (queue->messages.size() >= kQueueQuota) {
+            SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+            return FALSE;
+        }
+        try {
+            queue->messages.push_back(MSG{nullptr, Msg, wParam, lParam, TickCount()});
+        } catch (const std::bad_alloc&) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return FALSE;
+        }
     }
-    if (queue->messages.size() >= kQueueQuota) {
-        SetLastError(ERROR_NOT_ENOUGH_QUOTA);
-        return FALSE;
-    }
-    try {
-        queue->messages.push_back(MSG{nullptr, Msg, wParam, lParam, TickCount()});
-    } catch (const std::bad_alloc&) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return FALSE;
-    }
-    pthread_cond_signal(&queue->cond); // only the owning thread waits on its queue
+    pthread_cond_signal(&queue->cond); // only the owning thread waits on its queue; woken after the unlock
     return TRUE;
 }
 

@@ -16,10 +16,12 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+// <windows.h> comes first: the other system headers build on it.
+#include <windows.h>
+
 #include <ocidl.h>
 #include <ole2.h>
 #include <process.h>
-#include <windows.h>
 
 #define PLATFORM_API
 
@@ -35,10 +37,13 @@ inline void QzThreadTerminationPoint() {}
 #define PLATFORM_API QZ_DLL_IMPORT
 #endif
 
+// types.h first; the rest in the order in which they build on one another.
+#include "platform/posix/types.h"
+
 #include "platform/posix/kernel.h"
 #include "platform/posix/threads.h"
-#include "platform/posix/types.h"
 #include "platform/posix/version.h"
+
 #include "platform/posix/ole.h"
 #include "platform/posix/window.h"
 

@@ -115,6 +115,7 @@ bool IsForeign() {
 }
 
 } // namespace
+
 unsigned int WINAPI CServiceThread::ThreadFunction(void* pThreadData) {
     tagThreadStartParam* pThreadStartParam = static_cast<tagThreadStartParam*>(pThreadData);
     CServiceThread* pServiceThread = pThreadStartParam->pServiceThread;

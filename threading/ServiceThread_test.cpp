@@ -73,19 +73,33 @@ TEST(ServiceThread, StartEventDecidesTheStart) {
     }
 }
 
-TEST(ServiceThread, StartWhileRunningChangesNothing) {
-    Worker worker(Start::True, Cycle::Block);
-    ASSERT_TRUE(worker.StartThead());
-    const UINT id = worker.GetThreadID();
-    const HANDLE handle = worker.GetThreadHandle();
-    ASSERT_TRUE(worker.inCycle.Wait());
-    EXPECT_FALSE(worker.StartThead());
-    EXPECT_EQ(worker.GetThreadID(), id);
-    EXPECT_EQ(worker.GetThreadHandle(), handle);
-    EXPECT_TRUE(worker.IsRuning());
-    EXPECT_EQ(worker.starts, 1);
-    worker.Release();
-    EXPECT_TRUE(worker.StopThread(INFINITE));
+// Brings a worker with a blocking cycle into a state that has a live worker.
+struct LiveState {
+    const char* name;
+    void (*enter)(Worker&);
+};
+const LiveState kLiveStates[] = {
+    {"running", [](Worker&) {}},
+    {"stopping", [](Worker& worker) { EXPECT_FALSE(worker.StopThread(0)); }},
+};
+
+TEST(ServiceThread, StartWhileAWorkerLivesChangesNothing) {
+    for (const LiveState& state : kLiveStates) {
+        SCOPED_TRACE(state.name);
+        Worker worker(Start::True, Cycle::Block);
+        ASSERT_TRUE(worker.StartThead());
+        ASSERT_TRUE(worker.inCycle.Wait());
+        state.enter(worker);
+        const UINT id = worker.GetThreadID();
+        const HANDLE handle = worker.GetThreadHandle();
+        EXPECT_FALSE(worker.StartThead());
+        EXPECT_EQ(worker.GetThreadID(), id);
+        EXPECT_EQ(worker.GetThreadHandle(), handle);
+        EXPECT_TRUE(worker.IsRuning());
+        EXPECT_EQ(worker.starts, 1);
+        worker.Release();
+        EXPECT_TRUE(worker.StopThread(INFINITE));
+    }
 }
 
 TEST(ServiceThread, CycleReturningFalseEndsTheWorkerWhoseHandleStaysHeld) {
@@ -169,17 +183,22 @@ TEST(ServiceThread, StopWithoutLimitWaitsForTheCycleAndTheStopEvent) {
     EXPECT_TRUE(PostReachesNoPlatform(worker));
 }
 
-TEST(ServiceThread, TerminateEndsABusyWorkerWithoutItsStopEvent) {
+TEST(ServiceThread, TerminateEndsTheWorkerWithoutItsStopEvent) {
     struct Case {
         const char* name;
         Cycle cycle;
+        bool stopped; // StopThread(0) first: the worker is stopping
     };
-    for (const Case& c :
-         {Case{"blocked in a wait", Cycle::Block}, Case{"cycling without pause", Cycle::ReturnTrue}}) {
+    for (const Case& c : {Case{"running, blocked in a wait", Cycle::Block, false},
+                          Case{"running, cycling without pause", Cycle::ReturnTrue, false},
+                          Case{"stopping", Cycle::Block, true}}) {
         SCOPED_TRACE(c.name);
         Worker worker(Start::True, c.cycle);
         ASSERT_TRUE(worker.StartThead());
         ASSERT_TRUE(worker.inCycle.Wait());
+        if (c.stopped) {
+            ASSERT_FALSE(worker.StopThread(0));
+        }
         const UINT id = worker.GetThreadID();
         EXPECT_TRUE(worker.TerminateThread(3));
         ExpectIdle(worker);
@@ -188,6 +207,15 @@ TEST(ServiceThread, TerminateEndsABusyWorkerWithoutItsStopEvent) {
         EXPECT_TRUE(worker.StopThread(INFINITE));
         EXPECT_TRUE(PostReachesNoPlatform(worker));
     }
+}
+
+TEST(ServiceThread, TerminateAfterTheWorkerEndedOnlyReleasesIt) {
+    Worker worker(Start::True, Cycle::ReturnFalse);
+    ASSERT_TRUE(worker.StartThead());
+    ASSERT_EQ(WaitForSingleObject(worker.GetThreadHandle(), INFINITE), WAIT_OBJECT_0);
+    EXPECT_TRUE(worker.TerminateThread(3));
+    ExpectIdle(worker);
+    EXPECT_EQ(worker.stops, 1);
 }
 
 TEST(ServiceThread, CycleReadsWhatTheHostPosts) {
