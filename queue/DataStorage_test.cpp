@@ -401,7 +401,7 @@ TEST(DataStorage, RandomOperationsMatchAReferenceQueue) {
                 const bool fits = bufferSize >= p.bytes.size();
                 ASSERT_EQ(head.wDataSize, fits ? p.bytes.size() : 0u) << "op " << op;
                 const size_t written = (fits && !p.bytes.empty()) ? p.bytes.size() : 0;
-                ASSERT_EQ(std::memcmp(out.data(), p.bytes.data(), written), 0) << "op " << op;
+                ASSERT_TRUE(written == 0 || std::memcmp(out.data(), p.bytes.data(), written) == 0) << "op " << op;
                 ASSERT_EQ(out[written], 0xEE) << "op " << op; // nothing written past the payload
                 referenceHeld -= static_cast<DWORD>(p.bytes.size()) + 8;
                 reference.pop_front();

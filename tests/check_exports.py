@@ -8,8 +8,9 @@ import re
 import subprocess
 import sys
 
-# Symbols that the ELF tool chain puts in every shared library; they are not the module's.
-ELF_INFRASTRUCTURE = re.compile(r"^(_init|_fini|_edata|_end|__bss_start)$")
+# Symbols that the ELF tool chain puts in every shared library, and the indicators that AddressSanitizer adds
+# beside exported data; they are not the module's.
+ELF_INFRASTRUCTURE = re.compile(r"^(_init|_fini|_edata|_end|__bss_start|__odr_asan\..*)$")
 
 
 def exported_names(objdump, library):
