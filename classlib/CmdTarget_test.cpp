@@ -1,6 +1,7 @@
 // Message maps: a message reaches the first handler in the object's own map, then in its bases' maps;
 // unhandled messages go to the default procedure.
 #include "classlib/HtmlView.h"
+#include "classlib/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -88,3 +89,17 @@ TEST(MessageMap, MapsLinkToTheirBasesAndEndAtTheRoot) {
 }
 
 } // namespace
+
+// The run loop: a quit ends one loop with its code, whether asked for before the loop or seen by a pump.
+TEST(MessagePump, QuitEndsOneLoopWithItsCode) {
+    AfxQuitMessageLoop(7);
+    EXPECT_FALSE(AfxPumpMessages());
+    EXPECT_EQ(AfxRunMessageLoop(), 7);
+    EXPECT_TRUE(AfxPumpMessages()); // used up
+
+    AfxQuitMessageLoop(3);
+    EXPECT_EQ(AfxRunMessageLoop(), 3);
+    int calls = 0;
+    EXPECT_FALSE(AfxPumpUntilTrue([&] { return ++calls > 1000000; }, 30)); // bounded wait ends unanswered
+    EXPECT_TRUE(AfxPumpUntilTrue([&] { return ++calls > 0; }, 30));
+}

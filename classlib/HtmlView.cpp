@@ -38,7 +38,7 @@ struct TextVariant {
 };
 } // namespace
 
-CHtmlView::CHtmlView() : m_nNavigateCount(0) {}
+CHtmlView::CHtmlView() = default;
 
 CHtmlView::~CHtmlView() {
     // The browser goes before the view's window, as when the window is destroyed.
@@ -87,7 +87,6 @@ void CHtmlView::Navigate(LPCTSTR lpszURL, DWORD dwFlags, LPCTSTR lpszTargetFrame
     static const BYTE parms[] = VTS_BSTR VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT;
     m_wndBrowser.InvokeHelper(kNavigate, DISPATCH_METHOD, VT_EMPTY, nullptr, parms, lpszURL ? lpszURL : "",
                               &flags, &frame.value, &post, &headers.value);
-    ++m_nNavigateCount;
 }
 
 CString CHtmlView::GetLocationURL() const {

@@ -39,15 +39,12 @@ public:
 
     // The browser's window object; its control is null without a browser.
     CWnd* GetBrowserWnd() { return &m_wndBrowser; }
-    // How many times Navigate handed an address to the browser (a count for hosts and tests that check it).
-    LONG GetNavigateCount() const { return m_nNavigateCount; }
 
 protected:
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnDestroy();
 
     CWnd m_wndBrowser; // holds the browser control; its control is null without a browser
-    LONG m_nNavigateCount;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -8,7 +8,8 @@
 #include "classlib/Export.h"
 #include "platform/win32.h"
 
-// Handles every event that is ready, without waiting. True while the loop should go on (no quit request).
+// Handles every event that is ready, without waiting. False once a quit has been asked for and not yet
+// taken by AfxRunMessageLoop.
 CLASSLIB_API BOOL AfxPumpMessages();
 
 // Handles events until pfnDone(pContext) answers true or dwTimeoutMs have passed, waiting for events in
@@ -23,6 +24,7 @@ BOOL AfxPumpUntilTrue(F done, DWORD dwTimeoutMs) {
                         dwTimeoutMs);
 }
 
-// Runs the loop until AfxQuitMessageLoop; answers the exit code given there.
+// Runs the loop until AfxQuitMessageLoop; answers the exit code given there. A quit asked for before the loop
+// runs (or taken by AfxPumpMessages) ends the next loop at once; each request ends one loop.
 CLASSLIB_API int AfxRunMessageLoop();
 CLASSLIB_API void AfxQuitMessageLoop(int nExitCode);

@@ -213,7 +213,8 @@ public:
         if (!parent) {
             return false;
         }
-        const HRESULT init = OleInitialize(nullptr);
+        // OLE stays initialised on the window thread from its first control on.
+        static thread_local HRESULT init = OleInitialize(nullptr);
         if (FAILED(init) && init != RPC_E_CHANGED_MODE) {
             return false;
         }

@@ -266,6 +266,7 @@ public:
         g_signal_connect(m_widget, "load-changed", G_CALLBACK(&CWebKitSite::OnLoadChanged), this);
         g_signal_connect(m_widget, "load-failed", G_CALLBACK(&CWebKitSite::OnLoadFailed), this);
         g_signal_connect(m_widget, "destroy", G_CALLBACK(&CWebKitSite::OnDestroy), this);
+        g_signal_connect(m_widget, "notify::title", G_CALLBACK(&CWebKitSite::OnTitleChanged), this);
     }
 
     ~CWebKitSite() override {
@@ -326,8 +327,19 @@ private:
     }
 
     void Complete() {
+        m_awaitingTitle = false;
         m_readyState = READYSTATE_COMPLETE;
         m_busy = false;
+    }
+
+    // The title, when WebKit tells it before the script's answer arrives, completes the page sooner.
+    static void OnTitleChanged(GObject*, GParamSpec*, gpointer data) {
+        auto* site = static_cast<CWebKitSite*>(data);
+        const gchar* title = webkit_web_view_get_title(site->m_view);
+        if (site->m_awaitingTitle && !site->m_expectStart && title && *title) {
+            site->m_title = title;
+            site->Complete();
+        }
     }
 
     // WebKit tells the page's title to the view some time after the load has finished; the page is
@@ -339,6 +351,7 @@ private:
     };
 
     void ReadTitleThenComplete() {
+        m_awaitingTitle = true;
         auto* request = new TitleRequest{this, m_generation};
         webkit_web_view_evaluate_javascript(m_view, "document.title", -1, nullptr, nullptr, m_cancellable,
                                             &CWebKitSite::OnTitle, request);
@@ -364,7 +377,7 @@ private:
         if (error) {
             g_error_free(error);
         }
-        if (request->generation == site->m_generation && !site->m_expectStart) {
+        if (request->generation == site->m_generation && !site->m_expectStart && site->m_awaitingTitle) {
             site->Complete();
         }
     }
@@ -373,6 +386,7 @@ private:
         switch (event) {
         case WEBKIT_LOAD_STARTED:
             ++m_generation;
+            m_awaitingTitle = false;
             m_title.clear();
             m_expectStart = false;
             m_failed = false;
@@ -422,6 +436,7 @@ private:
 
     void BeginLoad() {
         ++m_generation;
+        m_awaitingTitle = false;
         m_failed = false;
         m_statusText.clear();
         m_readyState = READYSTATE_LOADING;
@@ -691,6 +706,7 @@ private:
 
     unsigned m_generation = 0; // counts loads, so a late title answer of an older load is ignored
     std::string m_title;
+    bool m_awaitingTitle = false; // the load has finished; the page completes with its title
     LONG m_readyState = READYSTATE_UNINITIALIZED;
     bool m_busy = false;
     bool m_expectStart = false; // a navigation was asked for and WebKit has not started it yet

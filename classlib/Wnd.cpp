@@ -30,7 +30,10 @@ BOOL CWnd::Create(LPCTSTR /*lpszClassName*/, LPCTSTR lpszWindowName, DWORD dwSty
     if (m_hWnd || m_pCtrlSite) {
         return FALSE; // one window per object
     }
-    m_pParentWnd = pParentWnd && pParentWnd->m_hWnd ? pParentWnd : nullptr;
+    if (pParentWnd && !pParentWnd->m_hWnd) {
+        return FALSE; // a parent without a window cannot hold a child
+    }
+    m_pParentWnd = pParentWnd;
     m_nID = nID;
     if (!CWndPlatform::Create(this, lpszWindowName, dwStyle, rect, m_pParentWnd)) {
         m_pParentWnd = nullptr;

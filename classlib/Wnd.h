@@ -54,8 +54,8 @@ public:
     HWND GetSafeHwnd() const { return m_hWnd; }
     operator HWND() const { return m_hWnd; }
 
-    // A plain window (lpszClassName is not used; the class library has one window class). A child window
-    // when pParentWnd has a window (dwStyle should then include WS_CHILD), a top-level frame otherwise.
+    // A plain window (lpszClassName is not used; the class library has one window class): a child of
+    // pParentWnd's window, or a top-level frame when pParentWnd is null. False when pParentWnd has no window.
     virtual BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                         CWnd* pParentWnd, UINT nID, CCreateContext* pContext = nullptr);
 

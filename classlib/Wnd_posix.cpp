@@ -280,10 +280,10 @@ BOOL AfxPumpUntil(AFX_PUMP_PREDICATE pfnDone, void* pContext, DWORD dwTimeoutMs)
 }
 
 int AfxRunMessageLoop() {
-    g_quit = false;
     while (!g_quit) {
         g_main_context_iteration(nullptr, TRUE);
     }
+    g_quit = false; // the request is used up: the next loop runs until the next one
     return g_exitCode;
 }
 

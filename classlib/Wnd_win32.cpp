@@ -54,6 +54,7 @@ bool RegisterClassOnce() {
 }
 
 bool g_quit = false;
+int g_exitCode = 0;
 
 } // namespace
 
@@ -143,7 +144,8 @@ BOOL AfxPumpMessages() {
     MSG msg;
     for (int i = 0; i < 1000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
         if (msg.message == WM_QUIT) {
-            g_quit = true;
+            g_quit = true; // kept for AfxRunMessageLoop, which the message no longer reaches
+            g_exitCode = static_cast<int>(msg.wParam);
             break;
         }
         TranslateMessage(&msg);
@@ -169,8 +171,11 @@ BOOL AfxPumpUntil(AFX_PUMP_PREDICATE pfnDone, void* pContext, DWORD dwTimeoutMs)
 }
 
 int AfxRunMessageLoop() {
+    if (g_quit) { // a pump already took the quit request
+        g_quit = false;
+        return g_exitCode;
+    }
     MSG msg;
-    g_quit = false;
     BOOL got;
     while ((got = GetMessageA(&msg, nullptr, 0, 0)) != 0 && got != -1) {
         TranslateMessage(&msg);

@@ -160,6 +160,14 @@ TEST_F(HtmlBrowerTest, ViewHasCHtmlViewsRuntimeClassAndAnEmptyMapOverItsMap) {
     EXPECT_EQ(control.lastMove.bottom, 200);
 }
 
+TEST_F(HtmlBrowerTest, AParentWithoutAWindowHoldsNoView) {
+    CWnd parent; // never created
+    CTestView view;
+    EXPECT_FALSE(view.Create(nullptr, "view", WS_CHILD | WS_VISIBLE, kViewRect, &parent, 1));
+    EXPECT_EQ(view.m_hWnd, nullptr);
+    EXPECT_EQ(control.created.count, 0);
+}
+
 TEST_F(HtmlBrowerTest, ViewsWindowAndBrowserEndTogether) {
     {
         CTestView view;

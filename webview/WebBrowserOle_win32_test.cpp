@@ -2,6 +2,7 @@
 // container in a frame window.
 #include "classlib/Exception.h"
 #include "classlib/MessagePump.h"
+#include "webview/HtmlBrower.h"
 #include "webview/WebBrowser.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +172,22 @@ TEST_F(WebBrowserOle, MembersThrowOnceTheWindowHasGone) {
     ASSERT_TRUE(browser.DestroyWindow());
     EXPECT_FALSE(IsWindow(control));
     EXPECT_EQ(CodeOf([&] { browser.get_Busy(); }), CO_E_OBJNOTCONNECTED);
+}
+
+// The HTML view hosts the same control in its own window; it hands the address over only while switched on.
+TEST_F(WebBrowserOle, HtmlViewHostsTheControlAndNavigatesWhileSwitchedOn) {
+    CHtmlBrower view;
+    ASSERT_TRUE(view.Create(nullptr, "view", WS_CHILD | WS_VISIBLE, kBrowserRect, &frame, 2));
+    ASSERT_NE(view.GetBrowserWnd()->m_hWnd, nullptr);
+    EXPECT_EQ(GetParent(view.GetBrowserWnd()->m_hWnd), view.m_hWnd);
+
+    const char* url = "http://127.0.0.1:9/view.html";
+    view.Navigate(url); // off: remembered only
+    AfxPumpUntilTrue([] { return false; }, 300);
+    EXPECT_STRNE(view.GetLocationURL(), url);
+    view.EnableBrowser(true);
+    EXPECT_TRUE(AfxPumpUntilTrue([&] { return view.GetLocationURL() == url; }, 10000))
+        << static_cast<LPCTSTR>(view.GetLocationURL());
 }
 
 TEST(WebBrowserOleCreation, NeedsAParentWindow) {
