@@ -7,6 +7,8 @@
 #include "webview/LocalHttpServer_test.h"
 #include "webview/WebBrowser.h"
 
+#include "webview/DispatchCode_test.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -36,17 +38,6 @@ struct Text {
     }
     ~Text() { VariantClear(&v); }
 };
-
-SCODE CodeOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (COleDispatchException* e) {
-        const SCODE code = e->m_scError;
-        e->Delete();
-        return code;
-    }
-    return S_OK;
-}
 
 class WebBrowserLive : public ::testing::Test {
 protected:
@@ -144,12 +135,12 @@ TEST_F(WebBrowserLive, HistoryAndReload) {
     ASSERT_TRUE(WaitReady());
     EXPECT_STREQ(browser.get_LocationURL(), server.Url("/a.html").c_str());
     EXPECT_TRUE(AfxPumpUntilTrue([&] { return browser.get_LocationName() == "Page A"; }, kLoadTimeoutMs));
-    EXPECT_EQ(CodeOf([&] { browser.GoBack(); }), E_FAIL); // nothing further back
+    EXPECT_EQ(DispatchCodeOf([&] { browser.GoBack(); }), E_FAIL); // nothing further back
 
     browser.GoForward();
     ASSERT_TRUE(WaitReady());
     EXPECT_STREQ(browser.get_LocationURL(), server.Url("/count.html").c_str());
-    EXPECT_EQ(CodeOf([&] { browser.GoForward(); }), E_FAIL);
+    EXPECT_EQ(DispatchCodeOf([&] { browser.GoForward(); }), E_FAIL);
 }
 
 TEST_F(WebBrowserLive, StopEndsASlowLoad) {
@@ -283,7 +274,7 @@ TEST_F(WebBrowserLive, CommandsAndMembersWithoutMeaning) {
     VARIANT none;
     VariantInit(&none);
     browser.ExecWB(17, 0, &none, &none); // select all
-    EXPECT_EQ(CodeOf([&] { browser.ExecWB(9999, 0, &none, &none); }), OLECMDERR_E_NOTSUPPORTED);
+    EXPECT_EQ(DispatchCodeOf([&] { browser.ExecWB(9999, 0, &none, &none); }), OLECMDERR_E_NOTSUPPORTED);
 
     // What a web view has nothing for answers "member not found", as a failed call.
     const std::function<void()> missing[] = {
@@ -302,7 +293,7 @@ TEST_F(WebBrowserLive, CommandsAndMembersWithoutMeaning) {
         [&] { browser.ShowBrowserBar(&none, &none, &none); },
     };
     for (const auto& call : missing) {
-        EXPECT_EQ(CodeOf(call), DISP_E_MEMBERNOTFOUND);
+        EXPECT_EQ(DispatchCodeOf(call), DISP_E_MEMBERNOTFOUND);
     }
 }
 
@@ -313,8 +304,8 @@ TEST_F(WebBrowserLive, MembersThrowOnceTheWindowHasGone) {
     EXPECT_EQ(frame.m_hWnd, nullptr);
     EXPECT_EQ(browser.m_hWnd, nullptr);
     EXPECT_EQ(browser.GetControlSite(), nullptr);
-    EXPECT_EQ(CodeOf([&] { browser.get_LocationURL(); }), CO_E_OBJNOTCONNECTED);
-    EXPECT_EQ(CodeOf([&] { browser.Refresh(); }), CO_E_OBJNOTCONNECTED);
+    EXPECT_EQ(DispatchCodeOf([&] { browser.get_LocationURL(); }), CO_E_OBJNOTCONNECTED);
+    EXPECT_EQ(DispatchCodeOf([&] { browser.Refresh(); }), CO_E_OBJNOTCONNECTED);
     DISPPARAMS none = {nullptr, nullptr, 0, 0};
     VARIANT result;
     VariantInit(&result);
@@ -327,7 +318,7 @@ TEST_F(WebBrowserLive, MembersThrowOnceTheWindowHasGone) {
     ASSERT_TRUE(browser.Create(nullptr, "browser", WS_CHILD | WS_VISIBLE, kBrowserRect, &frame, 1));
     ASSERT_TRUE(browser.DestroyWindow());
     EXPECT_EQ(browser.m_hWnd, nullptr);
-    EXPECT_EQ(CodeOf([&] { browser.get_Busy(); }), CO_E_OBJNOTCONNECTED);
+    EXPECT_EQ(DispatchCodeOf([&] { browser.get_Busy(); }), CO_E_OBJNOTCONNECTED);
 }
 
 // The HTML view over the real browser: the page loads only while the switch is on, and the view's address
@@ -375,7 +366,7 @@ TEST(WebBrowserLiveCreation, NeedsAParentWindow) {
     EXPECT_FALSE(browser.Create(nullptr, "browser", WS_CHILD, kBrowserRect, nullptr, 1));
     CWnd notCreated;
     EXPECT_FALSE(browser.Create(nullptr, "browser", WS_CHILD, kBrowserRect, &notCreated, 1));
-    EXPECT_EQ(CodeOf([&] { browser.get_ReadyState(); }), CO_E_OBJNOTCONNECTED);
+    EXPECT_EQ(DispatchCodeOf([&] { browser.get_ReadyState(); }), CO_E_OBJNOTCONNECTED);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "webview/HtmlBrower.h"
 #include "webview/WebBrowser.h"
 
+#include "webview/DispatchCode_test.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,17 +15,6 @@ namespace {
 
 const RECT kFrameRect = {0, 0, 800, 600};
 const RECT kBrowserRect = {10, 20, 650, 500};
-
-SCODE CodeOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (COleDispatchException* e) {
-        const SCODE code = e->m_scError;
-        e->Delete();
-        return code;
-    }
-    return S_OK;
-}
 
 class WebBrowserOle : public ::testing::Test {
 protected:
@@ -153,7 +144,7 @@ TEST_F(WebBrowserOle, MembersTheControlLeavesOutThrowItsCode) {
         {"GoForward", [&] { browser.GoForward(); }, E_FAIL},
     };
     for (const Missing& m : missing) {
-        EXPECT_EQ(CodeOf(m.call), m.code) << m.name;
+        EXPECT_EQ(DispatchCodeOf(m.call), m.code) << m.name;
     }
 }
 
@@ -163,7 +154,7 @@ TEST_F(WebBrowserOle, MembersThrowOnceTheWindowHasGone) {
     EXPECT_FALSE(IsWindow(control));
     EXPECT_EQ(browser.m_hWnd, nullptr);
     EXPECT_EQ(browser.GetControlSite(), nullptr);
-    EXPECT_EQ(CodeOf([&] { browser.get_Visible(); }), CO_E_OBJNOTCONNECTED);
+    EXPECT_EQ(DispatchCodeOf([&] { browser.get_Visible(); }), CO_E_OBJNOTCONNECTED);
 
     // Created again, then destroyed on its own.
     ASSERT_TRUE(frame.Create(nullptr, "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, kFrameRect, nullptr, 0));
@@ -171,7 +162,7 @@ TEST_F(WebBrowserOle, MembersThrowOnceTheWindowHasGone) {
     control = browser.m_hWnd;
     ASSERT_TRUE(browser.DestroyWindow());
     EXPECT_FALSE(IsWindow(control));
-    EXPECT_EQ(CodeOf([&] { browser.get_Busy(); }), CO_E_OBJNOTCONNECTED);
+    EXPECT_EQ(DispatchCodeOf([&] { browser.get_Busy(); }), CO_E_OBJNOTCONNECTED);
 }
 
 // The HTML view hosts the same control in its own window; it hands the address over only while switched on.
@@ -193,7 +184,7 @@ TEST_F(WebBrowserOle, HtmlViewHostsTheControlAndNavigatesWhileSwitchedOn) {
 TEST(WebBrowserOleCreation, NeedsAParentWindow) {
     CWebBrowser browser;
     EXPECT_FALSE(browser.Create(nullptr, "browser", WS_CHILD, kBrowserRect, nullptr, 1));
-    EXPECT_EQ(CodeOf([&] { browser.get_ReadyState(); }), CO_E_OBJNOTCONNECTED);
+    EXPECT_EQ(DispatchCodeOf([&] { browser.get_ReadyState(); }), CO_E_OBJNOTCONNECTED);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // control, throw the dispatch exception. Also the two Create operations and the runtime class.
 #include "webview/WebBrowser.h"
 
+#include "webview/DispatchCode_test.h"
+
 #include "classlib/Exception.h"
 #include "webview/RecordingControl_test.h"
 
@@ -243,17 +245,6 @@ const std::vector<Case>& Cases() {
 
 const RECT kRect = {10, 20, 310, 220};
 
-SCODE CodeOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (COleDispatchException* e) {
-        const SCODE code = e->m_scError;
-        e->Delete();
-        return code;
-    }
-    return S_OK;
-}
-
 class WebBrowserDispatch : public ::testing::Test {
 protected:
     RecordingControlScope control{CWebBrowser::GetClsid()};
@@ -471,7 +462,7 @@ TEST_F(WebBrowserDispatch, FailedCreationLeavesNoControl) {
     control.failCreate = true;
     EXPECT_FALSE(browser.Create(nullptr, "browser", WS_CHILD, kRect, nullptr, 1));
     EXPECT_EQ(browser.GetControlSite(), nullptr);
-    EXPECT_EQ(CodeOf([&] { browser.get_Busy(); }), CO_E_OBJNOTCONNECTED);
+    EXPECT_EQ(DispatchCodeOf([&] { browser.get_Busy(); }), CO_E_OBJNOTCONNECTED);
 }
 
 TEST(WebBrowserClass, ClassIdentifierIsOneRecordWithTheBrowsersValue) {
@@ -500,7 +491,7 @@ TEST(WebBrowserClass, RuntimeClassCreatesABrowserWithoutAWindowByRecordAndByName
         EXPECT_TRUE(object->IsKindOf(RUNTIME_CLASS(CWnd)));
         auto* browser = static_cast<CWebBrowser*>(object);
         EXPECT_EQ(browser->m_hWnd, nullptr);
-        EXPECT_EQ(CodeOf([&] { browser->get_Visible(); }), CO_E_OBJNOTCONNECTED);
+        EXPECT_EQ(DispatchCodeOf([&] { browser->get_Visible(); }), CO_E_OBJNOTCONNECTED);
         delete object;
     }
 }
