@@ -8,9 +8,14 @@
 #include <cstring>
 #include <deque>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 namespace {
+
+// Two queues never share one buffer: copying either way does not compile.
+static_assert(!std::is_copy_constructible<CDataStorage>::value, "CDataStorage must not be copyable");
+static_assert(!std::is_copy_assignable<CDataStorage>::value, "CDataStorage must not be assignable");
 
 // Reaches the ring's offsets, so tests can state where packets went.
 class RingProbe : public CDataStorage {
