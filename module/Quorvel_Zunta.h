@@ -3,18 +3,18 @@
 //   CDataStorage, tagDataHead, tagBurthenInfo   the packet queue
 //   IThreadLock, CThreadLock, CThreadLockHandle  thread locks
 //   CServiceThread, tagThreadStartParam          the worker-thread base class
-//   CXOREncrypt                                 the XOR text scrambling
-//   CMD5Encrypt                                 the MD5 text digest
+//   CXOREncrypt                                  the XOR text scrambling
+//   CMD5Encrypt                                  the MD5 text digest
 //   CWinFileInfo                                 the version-resource reader
-//   CWebBrowser, CHtmlBrower                    the web view
+//   CWebBrowser, CHtmlBrower                     the web view
 #pragma once
 
 #include "encoding/MD5Encrypt.h"
 #include "encoding/XOREncrypt.h"
+#include "fileinfo/WinFileInfo.h"
 #include "module/Export.h"
 #include "queue/DataStorage.h"
 #include "threading/ServiceThread.h"
 #include "threading/ThreadLock.h"
-#include "fileinfo/WinFileInfo.h"
 #include "webview/HtmlBrower.h"
 #include "webview/WebBrowser.h"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: Linux (Release), Linux under AddressSanitizer + UndefinedBehaviorSanitizer,
-# Linux under ThreadSanitizer, the Windows DLL under wine, and a short run of every fuzz target.
+# Linux under ThreadSanitizer, the Windows DLL under wine, a check of the sources' format, and a short run of
+# every fuzz target.
 # Exits non-zero if any of them fails; every configuration runs even when an earlier one failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -34,6 +35,16 @@ run_preset() {
 for preset in linux linux-asan linux-tsan windows-i686; do
     run_preset "$preset"
 done
+
+echo "== format"
+# Every C++ source follows the project's .clang-format.
+if find . -path ./build -prune -o -path ./.git -prune -o \( -name '*.cpp' -o -name '*.h' \) -print0 |
+    xargs -0 clang-format --dry-run --Werror; then
+    summary+=("format: clean")
+else
+    summary+=("format: NOT CLEAN (run clang-format -i on the files above)")
+    status=1
+fi
 
 if [ -x scripts/fuzz.sh ]; then
     echo "== fuzz"
