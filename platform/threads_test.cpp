@@ -116,16 +116,22 @@ TEST(Threads, HandleIsSignalledOnceTheThreadHasEnded) {
     }
 }
 
+// Starts a WaitForGate thread and returns once it waits at the gate (null if the start failed).
+HANDLE StartWaitingAtGate(ThreadArgs& args, unsigned& id) {
+    HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, WaitForGate, &args, 0, &id));
+    while (thread && args.reached < 1) {
+        std::this_thread::yield();
+    }
+    return thread;
+}
+
 TEST(Threads, HandleClosedWhileTheThreadRuns) {
     Gate gate;
     ThreadArgs args;
     args.gate = gate.h;
     unsigned id = 0;
-    HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, WaitForGate, &args, 0, &id));
+    HANDLE thread = StartWaitingAtGate(args, id);
     ASSERT_NE(thread, nullptr);
-    while (args.reached < 1) {
-        std::this_thread::yield();
-    }
     EXPECT_TRUE(CloseHandle(thread));
     EXPECT_TRUE(PostThreadMessageA(id, WM_USER, 0, 0)); // the thread and its queue live on
     SetEvent(gate.h);
@@ -140,11 +146,8 @@ TEST(Threads, TerminateEndsAThreadBlockedInAWait) {
     ThreadArgs args;
     args.gate = gate.h;
     unsigned id = 0;
-    HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, WaitForGate, &args, 0, &id));
+    HANDLE thread = StartWaitingAtGate(args, id);
     ASSERT_NE(thread, nullptr);
-    while (args.reached < 1) {
-        std::this_thread::yield();
-    }
     EXPECT_TRUE(TerminateThread(thread, 9));
     EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
     EXPECT_EQ(args.reached, 1); // nothing after the wait ran
