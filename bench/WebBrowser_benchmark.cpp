@@ -1,7 +1,9 @@
 // The browser wrapper against WebKitGTK used directly, in one process and one run (under a display):
-//  - PageLoad: from Navigate to ready state 4 for a local page (file://), against a bare WebKitWebView
-//  loading
-//    the same page from webkit_web_view_load_uri to WEBKIT_LOAD_FINISHED;
+//  - PageLoad: wall time from Navigate to ready state 4 for a local page (file://), against a bare
+//    WebKitWebView loading the same page from webkit_web_view_load_uri, once to WEBKIT_LOAD_FINISHED
+//    ("WebKitGTK") and once to WEBKIT_LOAD_FINISHED with the page's title known ("WebKitGTK+title"). The
+//    wrapper's ready state 4 includes the title, so that LocationName answers it, and WebKit tells the title
+//    to the view only after the load has finished: the second peer does the same work.
 //  - PropertyGet: one property read through CWnd::InvokeHelper (the address, a string; busy, a truth value)
 //    against the same value read from a WebKitWebView directly (the address copied, as the wrapper's is).
 #include "Quorvel_Zunta.h"
@@ -64,6 +66,7 @@ struct Bare {
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     bool finished = false;
+    bool titled = false; // the title of the current load has been told
     Bare() {
         window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
@@ -77,15 +80,22 @@ struct Bare {
                              }
                          }),
                          this);
+        g_signal_connect(view, "notify::title", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer self) {
+                             Bare* bare = static_cast<Bare*>(self);
+                             const gchar* title = webkit_web_view_get_title(bare->view);
+                             bare->titled = title && *title;
+                         }),
+                         this);
     }
-    bool Load(const std::string& url) {
+    bool Load(const std::string& url, bool withTitle) {
         finished = false;
+        titled = false;
         webkit_web_view_load_uri(view, url.c_str());
         const gint64 deadline = g_get_monotonic_time() + 30 * G_USEC_PER_SEC;
-        while (!finished && g_get_monotonic_time() < deadline) {
+        while (!(finished && (titled || !withTitle)) && g_get_monotonic_time() < deadline) {
             g_main_context_iteration(nullptr, TRUE);
         }
-        return finished;
+        return finished && (titled || !withTitle);
     }
     static Bare& Get() {
         static Bare* bare = new Bare;
@@ -108,16 +118,16 @@ void PageLoadWrapper(benchmark::State& state) {
     }
 }
 
-void PageLoadBare(benchmark::State& state) {
+void PageLoadBare(benchmark::State& state, bool withTitle) {
     Wrapper::Get(); // GTK is initialised by the class library's first window, as in a host
     Bare& b = Bare::Get();
     const std::string url = PageUrl();
-    if (!b.Load(url)) {
+    if (!b.Load(url, withTitle)) {
         state.SkipWithError("no browser (no display?)");
         return;
     }
     for (auto _ : state) {
-        if (!b.Load(url)) {
+        if (!b.Load(url, withTitle)) {
             state.SkipWithError("load did not complete");
             return;
         }
@@ -139,7 +149,7 @@ void UrlWrapper(benchmark::State& state) {
 void UrlBare(benchmark::State& state) {
     Wrapper::Get();
     Bare& b = Bare::Get();
-    if (!b.Load(PageUrl())) {
+    if (!b.Load(PageUrl(), false)) {
         state.SkipWithError("no browser");
         return;
     }
@@ -170,8 +180,22 @@ void BusyBare(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(PageLoadWrapper)->Name("PageLoad/Quorvel_Zunta/file")->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(PageLoadBare)->Name("PageLoad/WebKitGTK/file")->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// Page loads wait on WebKit's web process: wall time.
+BENCHMARK(PageLoadWrapper)
+    ->Name("PageLoad/Quorvel_Zunta/file")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(PageLoadBare, finished, false)
+    ->Name("PageLoad/WebKitGTK/file")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(PageLoadBare, titled, true)
+    ->Name("PageLoad/WebKitGTK+title/file")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
 BENCHMARK(UrlWrapper)->Name("PropertyGet/Quorvel_Zunta/LocationURL");
 BENCHMARK(UrlBare)->Name("PropertyGet/WebKitGTK/LocationURL");
 BENCHMARK(BusyWrapper)->Name("PropertyGet/Quorvel_Zunta/Busy");

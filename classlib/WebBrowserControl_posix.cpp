@@ -332,12 +332,18 @@ private:
         m_busy = false;
     }
 
-    // The title, when WebKit tells it before the script's answer arrives, completes the page sooner.
+    // A title told once the current load has committed is the new document's (WebKit clears the older
+    // one when the load starts). Told before the load finishes, it completes the page at the finish;
+    // told after, it completes the page sooner than the script's answer.
     static void OnTitleChanged(GObject*, GParamSpec*, gpointer data) {
         auto* site = static_cast<CWebKitSite*>(data);
         const gchar* title = webkit_web_view_get_title(site->m_view);
-        if (site->m_awaitingTitle && !site->m_expectStart && title && *title) {
-            site->m_title = title;
+        if (site->m_expectStart || !site->m_committed || !title || !*title) {
+            return;
+        }
+        site->m_title = title;
+        site->m_titleTold = true;
+        if (site->m_awaitingTitle) {
             site->Complete();
         }
     }
@@ -387,6 +393,8 @@ private:
         case WEBKIT_LOAD_STARTED:
             ++m_generation;
             m_awaitingTitle = false;
+            m_committed = false;
+            m_titleTold = false;
             m_title.clear();
             m_expectStart = false;
             m_failed = false;
@@ -402,6 +410,7 @@ private:
         case WEBKIT_LOAD_COMMITTED:
             if (!m_expectStart) {
                 m_readyState = READYSTATE_INTERACTIVE;
+                m_committed = true;
                 UpdateLocation();
             }
             break;
@@ -414,7 +423,11 @@ private:
                 Complete();
             } else {
                 UpdateLocation();
-                ReadTitleThenComplete();
+                if (m_titleTold) {
+                    Complete();
+                } else {
+                    ReadTitleThenComplete();
+                }
             }
             break;
         }
@@ -437,6 +450,8 @@ private:
     void BeginLoad() {
         ++m_generation;
         m_awaitingTitle = false;
+        m_committed = false;
+        m_titleTold = false;
         m_failed = false;
         m_statusText.clear();
         m_readyState = READYSTATE_LOADING;
@@ -707,6 +722,8 @@ private:
     unsigned m_generation = 0; // counts loads, so a late title answer of an older load is ignored
     std::string m_title;
     bool m_awaitingTitle = false; // the load has finished; the page completes with its title
+    bool m_committed = false;     // the current load has committed: a title told now is its document's
+    bool m_titleTold = false;     // WebKit has told the current document's title (it is in m_title)
     LONG m_readyState = READYSTATE_UNINITIALIZED;
     bool m_busy = false;
     bool m_expectStart = false; // a navigation was asked for and WebKit has not started it yet
