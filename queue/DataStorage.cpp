@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -39,6 +42,38 @@ inline void CopyPayload(BYTE* pTarget, const BYTE* pSource, DWORD dwSize) {
     } else {
         std::memcpy(pTarget, pSource, dwSize);
     }
+}
+
+// Large packets written behind a backlog bigger than the last-level cache of common machines are evicted
+// before the reader reaches them; writing them around the caches saves reading in the lines they overwrite,
+// and leaves the caches to the packets the reader takes next.
+constexpr DWORD kStreamedPayload = 16 * 1024;
+constexpr DWORD kStreamedBacklog = 32 * 1024 * 1024;
+
+inline void StorePayload(BYTE* pTarget, const BYTE* pSource, DWORD dwSize, DWORD dwHeldBefore) {
+#if defined(__SSE2__)
+    if (dwSize >= kStreamedPayload && dwHeldBefore >= kStreamedBacklog) {
+        const DWORD dwHead = DWORD(-reinterpret_cast<uintptr_t>(pTarget) & 15); // to a 16-byte boundary
+        std::memcpy(pTarget, pSource, dwHead);
+        DWORD i = dwHead;
+        for (; i + 64 <= dwSize; i += 64) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pSource + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pSource + i + 16));
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pSource + i + 32));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pSource + i + 48));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(pTarget + i), a);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(pTarget + i + 16), b);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(pTarget + i + 32), c);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(pTarget + i + 48), d);
+        }
+        _mm_sfence(); // streamed stores are weakly ordered: make them visible before anything after them
+        std::memcpy(pTarget + i, pSource + i, dwSize - i);
+        return;
+    }
+#else
+    (void)dwHeldBefore;
+#endif
+    CopyPayload(pTarget, pSource, dwSize);
 }
 
 } // namespace
@@ -115,7 +150,7 @@ bool CDataStorage::AddData(WORD wIdentifier, void* const pData, WORD wDataSize) 
     BYTE* pTarget = m_pBuffer + m_dwWritePos;
     std::memcpy(pTarget, &head, kHeadSize);
     if (wDataSize > 0) {
-        CopyPayload(pTarget + kHeadSize, static_cast<const BYTE*>(pData), wDataSize);
+        StorePayload(pTarget + kHeadSize, static_cast<const BYTE*>(pData), wDataSize, m_dwDataSize);
     }
     ++m_dwPacketCount;
     m_dwDataSize += dwStoredSize;

@@ -262,6 +262,48 @@ TEST(DataStorage, LargestPayload) {
     EXPECT_EQ(LoadOf(queue), (Load{0, 655430, 0}));
 }
 
+// Behind a backlog of tens of megabytes, large payloads are written by another copy than small ones; every
+// byte must land where it belongs whatever the packet's size and alignment, on both laps of the ring.
+TEST(DataStorage, LargePacketsBehindALargeBacklogComeOutWhole) {
+    auto pattern = [](WORD id, DWORD i) { return static_cast<BYTE>(i * 7 + id * 13 + (i >> 8)); };
+    CDataStorage queue;
+    std::deque<std::pair<WORD, WORD>> held; // identifier, size
+    std::vector<BYTE> payload, out(65535);
+    WORD next = 0;
+    auto add = [&](WORD size) {
+        payload.resize(size);
+        for (DWORD i = 0; i < size; ++i) {
+            payload[i] = pattern(next, i);
+        }
+        ASSERT_TRUE(queue.AddData(next, payload.data(), size));
+        held.emplace_back(next++, size);
+    };
+    auto take = [&] {
+        tagDataHead head{};
+        ASSERT_TRUE(queue.GetData(head, out.data(), 65535));
+        ASSERT_EQ(head.wIdentifier, held.front().first);
+        ASSERT_EQ(head.wDataSize, held.front().second);
+        for (DWORD i = 0; i < head.wDataSize; ++i) {
+            ASSERT_EQ(out[i], pattern(head.wIdentifier, i))
+                << "byte " << i << " of packet " << head.wIdentifier;
+        }
+        held.pop_front();
+    };
+    while (LoadOf(queue).held < 40u * 1024 * 1024) {
+        ASSERT_NO_FATAL_FAILURE(add(65535));
+    }
+    // Sizes that leave every alignment of the next packet, from just at the large size up.
+    const WORD sizes[] = {16384, 16385, 16391, 40001, 65535, 65534, 16383, 30000, 4097, 65533};
+    for (int round = 0; round < 1000; ++round) {
+        ASSERT_NO_FATAL_FAILURE(add(sizes[round % 10]));
+        ASSERT_NO_FATAL_FAILURE(take());
+    }
+    while (!held.empty()) {
+        ASSERT_NO_FATAL_FAILURE(take());
+    }
+    EXPECT_EQ(LoadOf(queue).packets, 0u);
+}
+
 TEST(DataStorage, TimeStampCountsThousandsOfSeconds) {
     struct Case {
         DWORD seconds, stamp;
