@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs a Windows program under wine with a prefix kept inside the build tree that the program lives in.
-# The prefix is made once (scripts/test.sh prepares it before ctest starts, so parallel tests never race on it).
+# The prefix is made once (scripts/wine-prefix.sh prepares it before ctest starts, so parallel tests never race on it).
 set -e
 exe=$1
 shift

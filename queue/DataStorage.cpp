@@ -92,10 +92,10 @@ bool CDataStorage::AddData(WORD wIdentifier, void* const pData, WORD wDataSize) 
     const DWORD dwTimeStamp = DataTimeStampNow();
 
     // Packets held with R == W == E: they lie in [0, W) and the reader was about to return to offset 0.
-    // Let it return now, or the fit tests below would take the ring for flat and write over them.
+    // Let it return now (E already equals W), or the fit tests below would take the ring for flat and write
+    // over them.
     if (m_dwPacketCount > 0 && m_dwReadPos == m_dwWrapPos && m_dwWritePos == m_dwWrapPos) {
         m_dwReadPos = 0;
-        m_dwWrapPos = m_dwWritePos;
     }
 
     // Sums in 64 bits: near the 32-bit limit D + L or W + L must not wrap into a false fit.

@@ -9,8 +9,8 @@ cmake --build --preset fuzz -j "$(nproc)"
 shopt -s nullglob
 targets=(build/fuzz/bin/*_fuzzer)
 if [ ${#targets[@]} -eq 0 ]; then
-    echo "fuzz: no targets yet"
-    exit 0
+    echo "fuzz: the build made no targets"
+    exit 1
 fi
 for target in "${targets[@]}"; do
     name=$(basename "$target")
@@ -18,7 +18,14 @@ for target in "${targets[@]}"; do
     mkdir -p "$work"
     seeds=()
     [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
+    log=build/fuzz/$name.log
     echo "== fuzz: $name for ${seconds}s"
-    "$target" -max_total_time="$seconds" -print_final_stats=1 "$work" "${seeds[@]}" 2>&1 | tail -12
-    [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "fuzz: $name FAILED"; exit 1; }
+    # Crash, leak and time-out inputs go beside the run's corpus, not into the source tree.
+    if ! "$target" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$work/" "$work" \
+        "${seeds[@]}" >"$log" 2>&1; then
+        cat "$log"
+        echo "fuzz: $name FAILED (the input that failed is in $work)"
+        exit 1
+    fi
+    tail -12 "$log"
 done

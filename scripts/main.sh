@@ -6,9 +6,9 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 
 cmake --preset linux >/dev/null
-cmake --build --preset linux
+cmake --build --preset linux --target queue_host
 cmake --preset windows-i686 >/dev/null
-cmake --build --preset windows-i686
+cmake --build --preset windows-i686 --target queue_host
 scripts/wine-prefix.sh build/windows-i686
 
 echo "== Linux: example host"
