@@ -41,9 +41,7 @@ struct TextVariant {
 CHtmlView::CHtmlView() = default;
 
 CHtmlView::~CHtmlView() {
-    // The browser goes before the view's window, as when the window is destroyed.
-    m_wndBrowser.DestroyWindow();
-    CHtmlView::DestroyWindow();
+    CHtmlView::DestroyWindow(); // the browser first, then the view's window
 }
 
 BOOL CHtmlView::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,

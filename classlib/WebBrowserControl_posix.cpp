@@ -267,6 +267,8 @@ public:
         g_signal_connect(m_widget, "load-failed", G_CALLBACK(&CWebKitSite::OnLoadFailed), this);
         g_signal_connect(m_widget, "destroy", G_CALLBACK(&CWebKitSite::OnDestroy), this);
         g_signal_connect(m_widget, "notify::title", G_CALLBACK(&CWebKitSite::OnTitleChanged), this);
+        g_signal_connect(m_widget, "notify::is-loading", G_CALLBACK(&CWebKitSite::OnLoadingChanged), this);
+        g_signal_connect(m_widget, "notify::uri", G_CALLBACK(&CWebKitSite::OnLoadingChanged), this);
     }
 
     ~CWebKitSite() override {
@@ -344,6 +346,20 @@ private:
         site->m_title = title;
         site->m_titleTold = true;
         if (site->m_awaitingTitle) {
+            site->Complete();
+        }
+    }
+
+    // A navigation within the page shown (to an anchor of it) starts no load: WebKit changes the address and
+    // is done, without a load event (the address and the loading flag change, in either order). It ends
+    // here, or ready state would wait for a start that never comes.
+    static void OnLoadingChanged(GObject*, GParamSpec*, gpointer data) {
+        auto* site = static_cast<CWebKitSite*>(data);
+        const gchar* uri = webkit_web_view_get_uri(site->m_view);
+        if (site->m_expectStart && !webkit_web_view_is_loading(site->m_view) && uri &&
+            site->m_requested == uri) {
+            site->m_expectStart = false;
+            site->UpdateLocation();
             site->Complete();
         }
     }

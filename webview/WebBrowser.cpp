@@ -1,13 +1,14 @@
 #include "webview/WebBrowser.h"
 
+#include "classlib/ControlSite.h"
+
 IMPLEMENT_DYNCREATE(CWebBrowser, CWnd)
 
 CWebBrowser::CWebBrowser() = default;
 CWebBrowser::~CWebBrowser() = default;
 
 const CLSID& CWebBrowser::GetClsid() {
-    static const CLSID clsid = {0x8856F961, 0x340A, 0x11D0, {0xA9, 0x6B, 0x00, 0xC0, 0x4F, 0xD7, 0x05, 0xA2}};
-    return clsid;
+    return CLSID_QzWebBrowser;
 }
 
 BOOL CWebBrowser::Create(LPCTSTR /*lpszClassName*/, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,

@@ -143,6 +143,28 @@ TEST_F(WebBrowserLive, HistoryAndReload) {
     EXPECT_EQ(DispatchCodeOf([&] { browser.GoForward(); }), E_FAIL);
 }
 
+// A navigation to an anchor of the page shown loads nothing; it completes all the same, both ways through
+// the history too, and the control goes on to a real load after it.
+TEST_F(WebBrowserLive, AnchorOfThePageShownCompletes) {
+    ASSERT_TRUE(Load(fileUrl));
+    const std::string anchor = fileUrl + "#part";
+    ASSERT_TRUE(Load(anchor));
+    EXPECT_STREQ(browser.get_LocationURL(), anchor.c_str());
+    EXPECT_STREQ(browser.get_LocationName(), "File Page");
+    EXPECT_FALSE(browser.get_Busy());
+
+    browser.GoBack();
+    ASSERT_TRUE(WaitReady());
+    EXPECT_STREQ(browser.get_LocationURL(), fileUrl.c_str());
+    browser.GoForward();
+    ASSERT_TRUE(WaitReady());
+    EXPECT_STREQ(browser.get_LocationURL(), anchor.c_str());
+
+    LocalHttpServer server;
+    ASSERT_TRUE(Load(server.Url("/a.html")));
+    EXPECT_STREQ(browser.get_LocationName(), "Page A");
+}
+
 TEST_F(WebBrowserLive, StopEndsASlowLoad) {
     LocalHttpServer server;
     Navigate(server.Url("/slow.html"));
