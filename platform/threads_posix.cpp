@@ -633,17 +633,21 @@ uintptr_t _beginthreadex(void*, unsigned stack_size, unsigned(WINAPI* start_addr
         pthread_attr_setstacksize(&attr, std::max<size_t>(stack_size, PTHREAD_STACK_MIN));
     }
     thread->refs.fetch_add(1, std::memory_order_relaxed); // the thread's own
+    // The id is written before the thread runs: it may read the same variable (a worker's own id).
+    if (thrdaddr) {
+        *thrdaddr = thread->id;
+    }
     const int rc = pthread_create(&ignored, &attr, ThreadMain, thread);
     pthread_attr_destroy(&attr);
     if (rc != 0) {
+        if (thrdaddr) {
+            *thrdaddr = 0; // no thread, no id
+        }
         CloseQueue(thread->id, *thread->queue);
         thread->refs.fetch_sub(1, std::memory_order_relaxed);
         CloseHandle(handle);
         errno = rc;
         return 0;
-    }
-    if (thrdaddr) {
-        *thrdaddr = thread->id;
     }
     return reinterpret_cast<uintptr_t>(handle);
 }
@@ -749,6 +753,13 @@ BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
     if (!queue) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return -1;
+    }
+    {
+        // A message already queued is taken without registering a wait.
+        Guard guard(queue->mutex);
+        if (Take(*queue, lpMsg, wMsgFilterMin, wMsgFilterMax, true)) {
+            return lpMsg->message == WM_QUIT ? FALSE : TRUE;
+        }
     }
     Waitable::Outcome outcome;
     {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -49,7 +50,17 @@ TEST(Events, SetEventWakesAWaiterOfAnotherThread) {
     for (BOOL manualReset : {FALSE, TRUE}) {
         HANDLE event = CreateEventA(nullptr, manualReset, FALSE, nullptr);
         std::atomic<DWORD> result{0xDEAD};
-        std::thread waiter([&] { result = WaitForSingleObject(event, INFINITE); });
+        std::atomic<bool> waiting{false};
+        std::thread waiter([&] {
+            waiting = true;
+            result = WaitForSingleObject(event, INFINITE);
+        });
+        // Signal once the waiter is (all but surely) blocked, so the wake-up itself is what gets tested: a
+        // lost one hangs the test.
+        while (!waiting) {
+            std::this_thread::yield();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         SetEvent(event);
         waiter.join();
         EXPECT_EQ(result, WAIT_OBJECT_0);
@@ -135,7 +146,8 @@ TEST(Threads, HandleClosedWhileTheThreadRuns) {
     EXPECT_TRUE(CloseHandle(thread));
     EXPECT_TRUE(PostThreadMessageA(id, WM_USER, 0, 0)); // the thread and its queue live on
     SetEvent(gate.h);
-    while (PostThreadMessageA(id, WM_NULL, 0, 0)) {
+    // Posts fail once the thread has gone; a queue filled meanwhile is no sign of that.
+    while (PostThreadMessageA(id, WM_NULL, 0, 0) || GetLastError() == ERROR_NOT_ENOUGH_QUOTA) {
         std::this_thread::yield();
     }
     EXPECT_EQ(args.reached, 2);

@@ -16,7 +16,8 @@
 // shares; it is atomic. The base class takes no lock: data the overrides share is the derived class's to
 // guard (CThreadLock serves).
 // Lifetimes: the overrides belong to the derived part of the object, so a derived class stops its worker
-// (StopThread until it returns true, or TerminateThread) in its own destructor at the latest.
+// (StopThread until it returns true) in its own destructor at the latest. TerminateThread is no substitute
+// there: it returns at once, and on the Linux layer the worker runs on to its next termination point.
 //
 // On the Linux layer TerminateThread ends the worker at its next termination point (WaitForSingleObject,
 // GetMessageA, QzThreadTerminationPoint) by an unwinding that runs the destructors of its frames; the worker

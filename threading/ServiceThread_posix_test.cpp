@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <dirent.h>
 #include <thread>
@@ -68,6 +69,32 @@ TEST(ServiceThreadOnLinux, EveryStartHasAFreshIdAndHandle) {
     EXPECT_EQ(WaitForSingleObject(oldHandle, 0), WAIT_FAILED); // the old handle was closed
     ASSERT_EQ(WaitForSingleObject(worker.GetThreadHandle(), INFINITE), WAIT_OBJECT_0);
     EXPECT_EQ(QzLiveKernelObjects(), live); // the old thread's object went, the new one's stays
+}
+
+// A start event may ask for its own id: the layer has written it before the worker runs.
+TEST(ServiceThreadOnLinux, TheStartEventSeesItsOwnId) {
+    class OwnId : public CServiceThread {
+    public:
+        ~OwnId() override { StopThread(INFINITE); }
+        std::atomic<UINT> seen{0};
+        std::atomic<DWORD> current{0};
+
+    private:
+        bool OnThreadStratEvent() override {
+            seen = GetThreadID();
+            current = GetCurrentThreadId();
+            return true;
+        }
+        bool OnThreadRun() override { return false; }
+        bool OnThreadStopEvent() override { return true; }
+    };
+    OwnId worker;
+    for (int start = 0; start < 2; ++start) { // the first start, and a later one over an older id
+        ASSERT_TRUE(worker.StartThead());
+        EXPECT_EQ(worker.seen, worker.GetThreadID());
+        EXPECT_EQ(worker.seen, worker.current);
+        ASSERT_EQ(WaitForSingleObject(worker.GetThreadHandle(), INFINITE), WAIT_OBJECT_0);
+    }
 }
 
 TEST(ServiceThreadOnLinux, ReleasingAndDestroyingFreeTheHandleOnce) {

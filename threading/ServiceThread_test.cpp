@@ -1,4 +1,5 @@
 #include "threading/ServiceThread.h"
+#include "threading/VirtualSlot_test.h"
 
 #include "threading/ServiceThread_test.h"
 
@@ -298,17 +299,6 @@ TEST(ServiceThread, StartTheadCallsTheOverrides) {
         EXPECT_TRUE(worker.TerminateThread(0));
         EXPECT_EQ(worker.isRuningCalls, 1);
     }
-}
-
-// Under the Itanium C++ ABI (g++ on both targets), a pointer to a virtual member function holds 1 + the
-// byte offset of its slot, and a virtual destructor takes two slots (complete, deleting).
-template <class F>
-size_t SlotOf(F f) {
-    static_assert(sizeof(F) == 2 * sizeof(uintptr_t), "an Itanium pointer to member function");
-    uintptr_t rep[2];
-    std::memcpy(rep, &f, sizeof rep);
-    EXPECT_EQ(rep[0] & 1u, 1u) << "not virtual";
-    return (rep[0] - 1) / sizeof(void*);
 }
 
 class SlotProbe : public CServiceThread {

@@ -1,4 +1,5 @@
 #include "threading/ThreadLock.h"
+#include "threading/VirtualSlot_test.h"
 
 #include <gtest/gtest.h>
 
@@ -189,16 +190,6 @@ TEST(ThreadLock, ContendedIncrementsAreExact) {
         thread.join();
     }
     EXPECT_EQ(total, static_cast<long long>(kThreads) * kIncrements);
-}
-
-// Itanium C++ ABI (g++ on both targets): a pointer to a virtual member function holds 1 + its slot's offset.
-template <class F>
-size_t SlotOf(F f) {
-    uintptr_t rep[2];
-    static_assert(sizeof(F) == sizeof rep, "an Itanium pointer to member function");
-    std::memcpy(rep, &f, sizeof rep);
-    EXPECT_EQ(rep[0] & 1u, 1u) << "not virtual";
-    return (rep[0] - 1) / sizeof(void*);
 }
 
 TEST(ThreadLock, VirtualSlotsAreLockThenUnLock) {
