@@ -92,6 +92,8 @@ public:
 
 private:
     Peer() {
+        // A peer that has died makes writes to it fail (and the benchmark skip), not end this process.
+        signal(SIGPIPE, SIG_IGN);
         char name[] = "/tmp/qz_winfileinfo_corpus_XXXXXX";
         const int fd = mkstemp(name);
         if (fd < 0) {

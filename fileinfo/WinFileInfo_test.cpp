@@ -3,6 +3,7 @@
 #include "fileinfo/WinFileInfo.h"
 
 #include "fileinfo/WinFileInfoText_test.h"
+#include "platform/FileBytes_test.h"
 
 #include <gtest/gtest.h>
 
@@ -72,32 +73,11 @@ void ExpectEmpty(Probe& r, bool sizeRecorded) {
     EXPECT_EQ(ls, 0u);
 }
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
     const std::string path = Fixture(name);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
-}
-
-uint32_t Get32(const std::vector<uint8_t>& b, size_t at) {
-    return b.at(at) | (b.at(at + 1) << 8) | (b.at(at + 2) << 16) |
-           (static_cast<uint32_t>(b.at(at + 3)) << 24);
-}
-
-void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-        b.at(at + i) = static_cast<uint8_t>(v >> (8 * i));
-    }
-}
-
-void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
-    b.at(at) = static_cast<uint8_t>(v);
-    b.at(at + 1) = static_cast<uint8_t>(v >> 8);
 }
 
 // Where the parts of a fixture DLL lie: its one resource section holds the directory of one resource

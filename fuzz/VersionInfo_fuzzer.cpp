@@ -46,7 +46,7 @@ void QueryAll(const std::vector<uint8_t>& buffer, const std::string& extraPath) 
         const uint8_t* at = static_cast<const uint8_t*>(value);
         Check(at >= block.data() && at <= block.data() + extent);
         Check(length <= static_cast<size_t>(block.data() + extent - at));
-        if (length != 0 && at + length <= block.data() + extent) {
+        if (length != 0) { // in the block, as checked above: a read past it shows under the sanitizer
             volatile uint8_t last = at[length - 1];
             (void)last;
         }

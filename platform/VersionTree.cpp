@@ -1,5 +1,7 @@
 #include "platform/VersionTree.h"
 
+#include "platform/Utf8.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -57,6 +59,23 @@ bool ParseNode(const ByteReader& tree, uint32_t offset, uint32_t limit, Node& no
     return true;
 }
 
+// Calls f(child) for the children of parent in order, until f answers false (then false). The siblings end
+// at a node that is not one. The walk and the lookup of a path both step through children here, so a text's
+// place in the block, which the walk decides, is where the lookup finds it.
+template <class F>
+bool ForEachChild(const ByteReader& tree, const Node& parent, F f) {
+    Node child;
+    for (uint32_t at = parent.childStart; at < parent.end; at = Align4(child.end)) {
+        if (!ParseNode(tree, at, parent.end, child)) {
+            break;
+        }
+        if (!f(child)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Calls visit(node, depth) for every node that the rules of the header admit, in the order of the tree
 // (which is the order of their offsets). Stops early when visit returns false; returns false then.
 template <typename Visit>
@@ -67,16 +86,7 @@ bool Walk(const ByteReader& tree, const Node& node, unsigned depth, Visit& visit
     if (depth >= VersionTree::kMaxDepth) {
         return true;
     }
-    Node child;
-    for (uint32_t at = node.childStart; at < node.end; at = Align4(child.end)) {
-        if (!ParseNode(tree, at, node.end, child)) {
-            break; // the siblings end at a node that is not one
-        }
-        if (!Walk(tree, child, depth + 1, visit)) {
-            return false;
-        }
-    }
-    return true;
+    return ForEachChild(tree, node, [&](const Node& child) { return Walk(tree, child, depth + 1, visit); });
 }
 
 // The next code point of UTF-16 text in [at, end); lone surrogates read as U+FFFD.
@@ -96,29 +106,6 @@ uint32_t NextCodePoint(const ByteReader& tree, uint32_t& at, uint32_t end) {
         return 0xFFFD;
     }
     return unit;
-}
-
-size_t EncodeUtf8(uint32_t cp, uint8_t out[4]) {
-    if (cp < 0x80) {
-        out[0] = static_cast<uint8_t>(cp);
-        return 1;
-    }
-    if (cp < 0x800) {
-        out[0] = static_cast<uint8_t>(0xC0 | (cp >> 6));
-        out[1] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
-        return 2;
-    }
-    if (cp < 0x10000) {
-        out[0] = static_cast<uint8_t>(0xE0 | (cp >> 12));
-        out[1] = static_cast<uint8_t>(0x80 | ((cp >> 6) & 0x3F));
-        out[2] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<uint8_t>(0xF0 | (cp >> 18));
-    out[1] = static_cast<uint8_t>(0x80 | ((cp >> 12) & 0x3F));
-    out[2] = static_cast<uint8_t>(0x80 | ((cp >> 6) & 0x3F));
-    out[3] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
-    return 4;
 }
 
 // Writes (when out is not null) and counts the narrow copy of a text node's value, terminator included. The
@@ -217,17 +204,13 @@ bool KeyEquals(const ByteReader& tree, const Node& node, const char* part, size_
 }
 
 bool FindChild(const ByteReader& tree, const Node& parent, const char* part, size_t partLength, Node& found) {
-    Node child;
-    for (uint32_t at = parent.childStart; at < parent.end; at = Align4(child.end)) {
-        if (!ParseNode(tree, at, parent.end, child)) {
-            return false;
-        }
+    return !ForEachChild(tree, parent, [&](const Node& child) {
         if (KeyEquals(tree, child, part, partLength)) {
             found = child;
-            return true;
+            return false; // the first child with the key
         }
-    }
-    return false;
+        return true;
+    });
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // narrow text and block sizes that platform/README.md states, and the files the system functions under
 // wine cannot be given (they fault on them).
 #include "platform/ByteReader.h"
+#include "platform/FileBytes_test.h"
 #include "platform/ResourceLocator.h"
 #include "platform/VersionTree.h"
 
@@ -285,22 +286,6 @@ TEST(VersionTreeLayer, ASmallBufferGetsTheTreeWithoutText) {
 
     std::vector<uint8_t> tiny(9);
     EXPECT_FALSE(VersionTree::BuildBlock(resource, tiny.data(), tiny.size()));
-}
-
-std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-uint32_t Get32(const std::vector<uint8_t>& b, size_t at) {
-    return b.at(at) | (b.at(at + 1) << 8) | (b.at(at + 2) << 16) |
-           (static_cast<uint32_t>(b.at(at + 3)) << 24);
-}
-
-void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-        b.at(at + i) = static_cast<uint8_t>(v >> (8 * i));
-    }
 }
 
 bool Locate(const std::vector<uint8_t>& file, ResourceLocator::Location& location) {

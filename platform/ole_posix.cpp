@@ -1,5 +1,7 @@
 #include "platform/win32.h"
 
+#include "platform/Utf8.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -214,23 +216,8 @@ int WINAPI WideCharToMultiByte(UINT CodePage, DWORD /*dwFlags*/, LPCWSTR lpWideC
                 *lpUsedDefaultChar = TRUE;
             }
         }
-        unsigned char out[4];
-        size_t len = 0;
-        if (cp < 0x80) {
-            out[len++] = static_cast<unsigned char>(cp);
-        } else if (cp < 0x800) {
-            out[len++] = static_cast<unsigned char>(0xC0 | (cp >> 6));
-            out[len++] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out[len++] = static_cast<unsigned char>(0xE0 | (cp >> 12));
-            out[len++] = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
-            out[len++] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-        } else {
-            out[len++] = static_cast<unsigned char>(0xF0 | (cp >> 18));
-            out[len++] = static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F));
-            out[len++] = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
-            out[len++] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-        }
+        uint8_t out[4];
+        const size_t len = EncodeUtf8(cp, out);
         if (cbMultiByte > 0) {
             if (written + len > static_cast<size_t>(cbMultiByte)) {
                 return 0;
