@@ -1,10 +1,10 @@
 // Critical sections, events, threads and thread message queues of the Linux layer (platform/posix/threads.h).
 //
-// Waits use pthread mutexes and condition variables. TerminateThread does not use pthread_cancel: it sets the
-// thread's termination flag and wakes the wait the thread is in, and the layer's own termination points
-// (WaitForSingleObject, GetMessageA, QzThreadTerminationPoint) end the thread with pthread_exit, whose forced
-// unwinding runs the destructors of its frames. So a thread ends only where the layer lets it, never inside
-// the C library, and the unwinding starts in code that the sanitizers see. Nothing here catches it.
+// Waits use pthread mutexes and condition variables. TerminateThread neither cancels nor unwinds the thread:
+// it sets the thread's termination flag and wakes the wait the thread is in, and from then on the layer's own
+// termination points (WaitForSingleObject, GetMessageA, QzThreadTerminationPoint) answer at once that the
+// thread is to end. The thread's own code then returns by its ordinary paths, so no handler of the host's
+// frames sees a foreign exception and nothing is left half-done inside the C library.
 // The critical section is a futex lock of its own, so that its uncontended path is one atomic operation and
 // it never allocates.
 #include "platform/win32.h"
@@ -282,16 +282,18 @@ struct ThreadObject : Object {
     std::shared_ptr<MessageQueue> queue;
 
     std::atomic<bool> terminate{false}; // set by TerminateThread
+    std::atomic<DWORD> exitCode{0};     // TerminateThread's, written before terminate is set
     std::mutex waitLock;
     Waitable* waitingOn = nullptr; // guarded by waitLock: the wait to wake when terminate is set
 };
 
 thread_local ThreadObject* t_self = nullptr; // the calling thread's object, for threads of _beginthreadex
 thread_local bool t_exiting = false;         // the thread is on its way out: no termination point acts again
+thread_local bool t_terminable = true;       // QzSetThreadTerminable
 
-// The calling thread, when TerminateThread can end it.
+// The calling thread, when its termination points answer to TerminateThread.
 ThreadObject* Terminable() {
-    return t_exiting ? nullptr : t_self;
+    return t_exiting || !t_terminable ? nullptr : t_self;
 }
 
 [[noreturn]] void ExitThisThread() {
@@ -299,10 +301,21 @@ ThreadObject* Terminable() {
     pthread_exit(nullptr);
 }
 
-void TerminationPoint() {
-    if (ThreadObject* self = Terminable(); self && self->terminate.load()) {
-        ExitThisThread();
-    }
+bool TerminationPending() {
+    ThreadObject* self = Terminable();
+    return self && self->terminate.load();
+}
+
+// What WaitForSingleObject answers on a thread that is to end.
+DWORD AbortedWait() {
+    SetLastError(ERROR_OPERATION_ABORTED);
+    return WAIT_FAILED;
+}
+
+// What GetMessageA answers on a thread that is to end: the quit message, carrying the exit code.
+BOOL QuitForTermination(LPMSG lpMsg) {
+    *lpMsg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(t_self->exitCode.load()), 0, TickCount()};
+    return FALSE;
 }
 
 // Tells TerminateThread which wait to wake. Made before the wait's mutex is taken and undone after it is
@@ -559,7 +572,9 @@ BOOL WINAPI ResetEvent(HANDLE hEvent) {
 }
 
 DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
-    TerminationPoint();
+    if (TerminationPending()) {
+        return AbortedWait();
+    }
     Waitable::Outcome outcome;
     {
         Ref object(Acquire(hHandle));
@@ -577,7 +592,7 @@ DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
         }
     }
     if (outcome == Waitable::Outcome::Stopped) {
-        ExitThisThread();
+        return AbortedWait();
     }
     return outcome == Waitable::Outcome::Ready ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
 }
@@ -657,7 +672,7 @@ void _endthreadex(unsigned) {
     ExitThisThread();
 }
 
-BOOL WINAPI TerminateThread(HANDLE hThread, DWORD) {
+BOOL WINAPI TerminateThread(HANDLE hThread, DWORD dwExitCode) {
     Ref object(Acquire(hThread));
     if (!object) {
         return FALSE;
@@ -667,6 +682,7 @@ BOOL WINAPI TerminateThread(HANDLE hThread, DWORD) {
         return FALSE;
     }
     ThreadObject* thread = static_cast<ThreadObject*>(object.get());
+    thread->exitCode.store(dwExitCode, std::memory_order_relaxed);
     thread->terminate = true;
     std::lock_guard<std::mutex> guard(thread->waitLock);
     if (thread->waitingOn) {
@@ -680,8 +696,14 @@ DWORD WINAPI GetCurrentThreadId() {
     return CurrentThreadId();
 }
 
-void WINAPI QzThreadTerminationPoint() {
-    TerminationPoint();
+BOOL WINAPI QzThreadTerminationPoint() {
+    return TerminationPending() ? TRUE : FALSE;
+}
+
+BOOL WINAPI QzSetThreadTerminable(BOOL bTerminable) {
+    const BOOL previous = t_terminable ? TRUE : FALSE;
+    t_terminable = bTerminable != FALSE;
+    return previous;
 }
 
 // Thread messages.
@@ -745,9 +767,11 @@ bool Take(MessageQueue& queue, LPMSG lpMsg, UINT wMsgFilterMin, UINT wMsgFilterM
 } // namespace
 
 BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) {
-    TerminationPoint();
     if (CheckReader(lpMsg, hWnd) != 0) {
         return -1;
+    }
+    if (TerminationPending()) {
+        return QuitForTermination(lpMsg);
     }
     MessageQueue* queue = OwnQueue();
     if (!queue) {
@@ -770,7 +794,7 @@ BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
                                  INFINITE, self ? &self->terminate : nullptr);
     }
     if (outcome == Waitable::Outcome::Stopped) {
-        ExitThisThread();
+        return QuitForTermination(lpMsg);
     }
     return lpMsg->message == WM_QUIT ? FALSE : TRUE;
 }

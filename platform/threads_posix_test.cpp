@@ -5,7 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
-#include <exception>
+#include <cstdint>
 #include <thread>
 
 namespace {
@@ -21,7 +21,10 @@ struct Probe {
     HANDLE gate = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     std::atomic<int> reached{0};
     std::atomic<int> destroyed{0};
-    std::atomic<int> swallowed{0};
+    std::atomic<int> caught{0};
+    // What the termination point answered when the thread was terminated in it, and on the next call.
+    std::atomic<uint64_t> first{0}, again{0};
+    std::atomic<DWORD> error{0};
     ~Probe() { CloseHandle(gate); }
 };
 
@@ -30,48 +33,71 @@ struct Sentinel {
     ~Sentinel() { ++destroyed; }
 };
 
+// Each runs its termination point inside a `catch (...)` that does not rethrow, as a host's code may.
 unsigned int WINAPI BlockInWait(void* p) {
     auto* probe = static_cast<Probe*>(p);
     Sentinel sentinel{probe->destroyed};
     try {
         probe->reached = 1;
-        WaitForSingleObject(probe->gate, INFINITE);
+        probe->first = WaitForSingleObject(probe->gate, INFINITE);
+        probe->error = GetLastError();
+        probe->again = WaitForSingleObject(probe->gate, 0);
         probe->reached = 2;
     } catch (...) {
-        if (!std::current_exception()) {
-            throw; // the forced unwinding, a foreign exception
-        }
-        ++probe->swallowed;
+        ++probe->caught;
     }
     return 0;
+}
+
+// first: the result, the message and its wParam, packed.
+uint64_t GetMessageAnswer() {
+    MSG msg{};
+    const BOOL result = GetMessageA(&msg, nullptr, 0, 0);
+    return static_cast<uint64_t>(result) << 48 | static_cast<uint64_t>(msg.message) << 32 | msg.wParam;
 }
 
 unsigned int WINAPI BlockInGetMessage(void* p) {
     auto* probe = static_cast<Probe*>(p);
     Sentinel sentinel{probe->destroyed};
-    probe->reached = 1;
-    MSG msg;
-    GetMessageA(&msg, nullptr, 0, 0);
-    probe->reached = 2;
+    try {
+        probe->reached = 1;
+        probe->first = GetMessageAnswer();
+        probe->again = GetMessageAnswer();
+        probe->reached = 2;
+    } catch (...) {
+        ++probe->caught;
+    }
     return 0;
 }
 
 unsigned int WINAPI SpinOnTerminationPoint(void* p) {
     auto* probe = static_cast<Probe*>(p);
     Sentinel sentinel{probe->destroyed};
-    probe->reached = 1;
-    for (;;) {
-        QzThreadTerminationPoint();
+    try {
+        probe->reached = 1;
+        while (!QzThreadTerminationPoint()) {
+        }
+        probe->first = TRUE;
+        probe->again = QzThreadTerminationPoint();
+        probe->reached = 2;
+    } catch (...) {
+        ++probe->caught;
     }
+    return 0;
 }
 
-TEST(LayerThreads, TerminationUnwindsTheThreadAtItsCancellationPoint) {
+TEST(LayerThreads, TerminationPointsAnswerThatTheThreadIsToEnd) {
+    const uint64_t quit = uint64_t{WM_QUIT} << 32 | 41; // GetMessageA's 0, WM_QUIT, the exit code
     struct Case {
         const char* name;
         unsigned int(WINAPI* start)(void*);
+        uint64_t first, again;
+        DWORD error;
     };
-    for (const Case& c : {Case{"WaitForSingleObject", BlockInWait}, Case{"GetMessageA", BlockInGetMessage},
-                          Case{"QzThreadTerminationPoint", SpinOnTerminationPoint}}) {
+    for (const Case& c :
+         {Case{"WaitForSingleObject", BlockInWait, WAIT_FAILED, WAIT_FAILED, ERROR_OPERATION_ABORTED},
+          Case{"GetMessageA", BlockInGetMessage, quit, quit, 0},
+          Case{"QzThreadTerminationPoint", SpinOnTerminationPoint, TRUE, TRUE, 0}}) {
         SCOPED_TRACE(c.name);
         const LONG live = QzLiveKernelObjects();
         {
@@ -82,15 +108,60 @@ TEST(LayerThreads, TerminationUnwindsTheThreadAtItsCancellationPoint) {
             while (probe.reached < 1) {
                 std::this_thread::yield();
             }
-            EXPECT_TRUE(TerminateThread(thread, 1));
+            EXPECT_TRUE(TerminateThread(thread, 41));
             EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
-            EXPECT_EQ(probe.reached, 1);
-            EXPECT_EQ(probe.destroyed, 1); // unlike Windows, the thread's frames are unwound
-            EXPECT_EQ(probe.swallowed, 0);
+            EXPECT_EQ(probe.first, c.first);
+            EXPECT_EQ(probe.again, c.again);
+            EXPECT_EQ(probe.error, c.error);
+            EXPECT_EQ(probe.reached, 2); // unlike Windows, the thread's code runs on and returns
+            EXPECT_EQ(probe.destroyed, 1);
+            EXPECT_EQ(probe.caught, 0); // nothing was thrown
             EXPECT_TRUE(CloseHandle(thread));
         }
         EXPECT_EQ(QzLiveKernelObjects(), live);
     }
+}
+
+struct HoldProbe {
+    HANDLE gate = CreateEventA(nullptr, TRUE, TRUE, nullptr); // signalled
+    std::atomic<BOOL> wasTerminable{-1}, pointHeld{-1}, wasHeld{-1};
+    std::atomic<DWORD> waitHeld{0}, waitAfter{0};
+    std::atomic<BOOL> getHeld{-1};
+    std::atomic<UINT> messageHeld{0};
+    ~HoldProbe() { CloseHandle(gate); }
+};
+
+unsigned int WINAPI HoldTheTermination(void* p) {
+    auto* probe = static_cast<HoldProbe*>(p);
+    while (!QzThreadTerminationPoint()) {
+    }
+    probe->wasTerminable = QzSetThreadTerminable(FALSE);
+    probe->pointHeld = QzThreadTerminationPoint();
+    probe->waitHeld = WaitForSingleObject(probe->gate, INFINITE);
+    PostThreadMessageA(GetCurrentThreadId(), WM_USER, 0, 0);
+    MSG msg{};
+    probe->getHeld = GetMessageA(&msg, nullptr, 0, 0);
+    probe->messageHeld = msg.message;
+    probe->wasHeld = QzSetThreadTerminable(TRUE);
+    probe->waitAfter = WaitForSingleObject(probe->gate, INFINITE);
+    return 0;
+}
+
+TEST(LayerThreads, HeldTerminationPointsAnswerAsUsualUntilReleased) {
+    HoldProbe probe;
+    HANDLE thread =
+        reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, HoldTheTermination, &probe, 0, nullptr));
+    ASSERT_NE(thread, nullptr);
+    EXPECT_TRUE(TerminateThread(thread, 0));
+    EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(probe.wasTerminable, TRUE);
+    EXPECT_EQ(probe.pointHeld, FALSE);
+    EXPECT_EQ(probe.waitHeld, WAIT_OBJECT_0);
+    EXPECT_EQ(probe.getHeld, TRUE);
+    EXPECT_EQ(probe.messageHeld, static_cast<UINT>(WM_USER));
+    EXPECT_EQ(probe.wasHeld, FALSE);
+    EXPECT_EQ(probe.waitAfter, WAIT_FAILED); // still pending
+    CloseHandle(thread);
 }
 
 TEST(LayerThreads, ObjectsGoWithTheirLastUser) {

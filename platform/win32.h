@@ -25,9 +25,14 @@
 
 #define PLATFORM_API
 
-// The Linux layer ends a terminated thread only where it tests for that (platform/posix/threads.h); the
-// Windows kernel ends a thread anywhere, so there is nothing to test here.
-inline void QzThreadTerminationPoint() {}
+// The Linux layer's termination points tell a terminated thread to end (platform/posix/threads.h); the
+// Windows kernel ends a thread anywhere, so here no thread is ever told, and there is nothing to hold back.
+inline BOOL QzThreadTerminationPoint() {
+    return FALSE;
+}
+inline BOOL QzSetThreadTerminable(BOOL) {
+    return TRUE;
+}
 
 #else
 

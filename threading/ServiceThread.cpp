@@ -4,9 +4,29 @@
 #include <ctime>
 #include <exception>
 
+namespace {
+
+// The Linux layer's termination points answer at once on a worker that is being terminated (platform/posix/
+// threads.h). The operations of this class keep their waits, so that one called on another object from such
+// a worker still sees the start handshake through, tells a running worker from an ended one and waits for a
+// worker's end before it releases the handle. No-op on Windows.
+class TerminationHold {
+public:
+    TerminationHold() : previous_(QzSetThreadTerminable(FALSE)) {}
+    ~TerminationHold() { QzSetThreadTerminable(previous_); }
+    TerminationHold(const TerminationHold&) = delete;
+    TerminationHold& operator=(const TerminationHold&) = delete;
+
+private:
+    const BOOL previous_;
+};
+
+} // namespace
+
 CServiceThread::CServiceThread() : m_bKeepRunning(false), m_uThreadID(0), m_hThreadHandle(nullptr) {}
 
 CServiceThread::~CServiceThread() {
+    const TerminationHold hold;
     if (CServiceThread::IsRuning()) {
         m_bKeepRunning = false;
         WaitForSingleObject(m_hThreadHandle, INFINITE);
@@ -31,6 +51,7 @@ void CServiceThread::ReleaseHandle() {
 }
 
 bool CServiceThread::IsRuning() {
+    const TerminationHold hold;
     if (!m_hThreadHandle) {
         return false;
     }
@@ -38,6 +59,7 @@ bool CServiceThread::IsRuning() {
 }
 
 bool CServiceThread::StartThead() {
+    const TerminationHold hold;
     if (IsRuning()) {
         return false;
     }
@@ -72,6 +94,7 @@ bool CServiceThread::StartThead() {
 }
 
 bool CServiceThread::StopThread(DWORD dwMillSeconds) {
+    const TerminationHold hold;
     if (IsRuning()) {
         m_bKeepRunning = false;
         if (WaitForSingleObject(m_hThreadHandle, dwMillSeconds) == WAIT_TIMEOUT) {
@@ -83,8 +106,19 @@ bool CServiceThread::StopThread(DWORD dwMillSeconds) {
 }
 
 bool CServiceThread::TerminateThread(DWORD dwExitCode) {
+    const TerminationHold hold;
     if (IsRuning()) {
         ::TerminateThread(m_hThreadHandle, dwExitCode);
+        if (GetCurrentThreadId() == m_uThreadID) {
+            // The worker's own cycle cannot wait for its end. On Windows the call does not come back; on the
+            // Linux layer the worker ends once the cycle has returned. Its handle stays held until released,
+            // as for a worker that ended by itself.
+            return true;
+        }
+        // The platform's termination is asynchronous (on the Linux layer the worker ends only once its code
+        // has seen the request): until the handle is signalled the worker may still be running code of this
+        // object.
+        WaitForSingleObject(m_hThreadHandle, INFINITE);
     }
     ReleaseHandle();
     return true;
@@ -108,8 +142,8 @@ bool CServiceThread::PostThreadMessage(UINT uMessage, WPARAM wParam, LPARAM lPar
 namespace {
 
 // Inside a handler: whether the exception is foreign, one that std::exception_ptr cannot hold. The forced
-// unwinding of a thread ended by the Linux layer's TerminateThread is one; it must go on (swallowing it
-// aborts the process), and no foreign exception is the library's to drop.
+// unwinding of an override that ends its thread through _endthreadex on the Linux layer is one; it must go
+// on (swallowing it aborts the process), and no foreign exception is the library's to drop.
 bool IsForeign() {
     return !std::current_exception();
 }
@@ -136,10 +170,11 @@ unsigned int WINAPI CServiceThread::ThreadFunction(void* pThreadData) {
     const bool bSuccess = pThreadStartParam->bSuccess;
     SetEvent(pThreadStartParam->hHandshakeEvent);
 
+    // A worker that TerminateThread has asked to end (only the Linux layer asks; the Windows kernel ends the
+    // thread itself) begins no further cycle and skips its stop event. The member waits for that end.
     if (bSuccess) {
         for (;;) {
-            QzThreadTerminationPoint();
-            if (!pServiceThread->m_bKeepRunning) {
+            if (QzThreadTerminationPoint() || !pServiceThread->m_bKeepRunning) {
                 break;
             }
             try {
@@ -154,12 +189,13 @@ unsigned int WINAPI CServiceThread::ThreadFunction(void* pThreadData) {
         }
     }
 
-    QzThreadTerminationPoint();
-    try {
-        pServiceThread->OnThreadStopEvent();
-    } catch (...) {
-        if (IsForeign()) {
-            throw;
+    if (!QzThreadTerminationPoint()) {
+        try {
+            pServiceThread->OnThreadStopEvent();
+        } catch (...) {
+            if (IsForeign()) {
+                throw;
+            }
         }
     }
 

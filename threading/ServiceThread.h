@@ -15,14 +15,23 @@
 // and StopThread and the destructor never from the worker itself. The run flag is the only field the worker
 // shares; it is atomic. The base class takes no lock: data the overrides share is the derived class's to
 // guard (CThreadLock serves).
-// Lifetimes: the overrides belong to the derived part of the object, so a derived class stops its worker
-// (StopThread until it returns true) in its own destructor at the latest. TerminateThread is no substitute
-// there: it returns at once, and on the Linux layer the worker runs on to its next termination point.
+// Lifetimes: the overrides belong to the derived part of the object, so a derived class ends its worker
+// (StopThread until it returns true, or TerminateThread) in its own destructor at the latest. Once
+// TerminateThread has returned, the worker has gone: it runs no more code of the object, touches none of its
+// memory and never runs its stop event.
 //
-// On the Linux layer TerminateThread ends the worker at its next termination point (WaitForSingleObject,
-// GetMessageA, QzThreadTerminationPoint) by an unwinding that runs the destructors of its frames; the worker
-// tests for it before every cycle and before the stop event. That unwinding is a foreign exception: a `catch
-// (...)` in an override rethrows it when std::current_exception() is empty. See platform/posix/threads.h.
+// Forced termination: on Windows the kernel ends the worker wherever it is, running none of its code, and
+// TerminateThread waits until the thread has gone. The Linux layer cannot end a thread safely at an arbitrary
+// point, so there TerminateThread asks the worker to end and waits for it. From then on the worker's
+// termination points answer at once instead of waiting: WaitForSingleObject fails (WAIT_FAILED,
+// ERROR_OPERATION_ABORTED), GetMessageA gives WM_QUIT with the exit code in wParam, QzThreadTerminationPoint
+// gives TRUE. Nothing is thrown or unwound, so a `catch (...)` in an override is never reached by it. The
+// cycle in progress runs on to its end, and the worker begins no further cycle and skips its stop event. A
+// cycle that reaches no termination point (a long computation) is waited for until it returns by itself: a
+// computation that should end sooner asks QzThreadTerminationPoint now and then and returns when it answers
+// TRUE. A cycle that never returns, or that retries its failed waits for ever, keeps TerminateThread waiting
+// for ever. The operations of this class are no termination points: called on another object from a worker
+// that is being terminated, they wait and answer as usual. See platform/posix/threads.h.
 #pragma once
 
 #include "module/Export.h"
@@ -49,7 +58,10 @@ public:
     // Clears the run flag of a running worker and waits for it up to dwMillSeconds (INFINITE: no limit, 0: no
     // wait). True once no worker is left (its handle released); false when it still runs at the time-out.
     virtual bool StopThread(DWORD dwMillSeconds);
-    // Ends the worker by force, without its stop event, and releases it without waiting. Always true.
+    // Ends the worker by force, without its stop event, waits until it has gone (see above for a cycle that
+    // reaches no termination point on the Linux layer) and releases it. Always true. Called from the worker's
+    // own cycle, it cannot wait: on Windows it does not return; on the Linux layer the worker ends once the
+    // cycle has returned; the ended worker's handle stays held until released.
     virtual bool TerminateThread(DWORD dwExitCode);
 
 protected:

@@ -1,5 +1,5 @@
 // The service thread over the Linux layer: nothing leaks, handles and ids are fresh on every start, and a
-// forced termination unwinds the worker's frames without its stop event.
+// forced termination lets the worker's code return by its ordinary paths, without its stop event.
 #include "threading/ServiceThread.h"
 
 #include "threading/ServiceThread_test.h"
@@ -117,11 +117,12 @@ TEST(ServiceThreadOnLinux, ReleasingAndDestroyingFreeTheHandleOnce) {
     EXPECT_EQ(QzLiveKernelObjects(), live);
 }
 
-// A cycle whose frame holds an object with a destructor, to see the forced unwinding pass.
-class Unwound : public Worker {
+// A cycle whose frame holds an object with a destructor, and which records what its wait answered.
+class WaitAnswer : public Worker {
 public:
-    Unwound() : Worker(Start::True, Cycle::Block) {}
+    WaitAnswer() : Worker(Start::True, Cycle::Block) {}
     std::atomic<int> destroyed{0};
+    std::atomic<DWORD> result{0}, error{0};
 
 private:
     struct Sentinel {
@@ -131,25 +132,100 @@ private:
     bool OnThreadRun() override {
         Sentinel sentinel{destroyed};
         inCycle.Set();
-        gate.Wait();
+        result = WaitForSingleObject(gate.h, INFINITE);
+        error = GetLastError();
         return true;
     }
 };
 
-TEST(ServiceThreadOnLinux, TerminationUnwindsTheCycleAndSkipsTheStopEvent) {
+TEST(ServiceThreadOnLinux, TerminationFailsTheCyclesWaitAndSkipsTheStopEvent) {
     const LONG live = QzLiveKernelObjects();
     {
-        Unwound worker;
+        WaitAnswer worker;
         ASSERT_TRUE(worker.StartThead());
         ASSERT_TRUE(worker.inCycle.Wait());
-        const UINT id = worker.GetThreadID();
         EXPECT_TRUE(worker.TerminateThread(0));
-        qz_test::WaitUntilGone(id);
+        // The worker has gone by now: its cycle returned from the failed wait by its ordinary path.
+        EXPECT_EQ(worker.result, WAIT_FAILED);
+        EXPECT_EQ(worker.error, static_cast<DWORD>(ERROR_OPERATION_ABORTED));
         EXPECT_EQ(worker.destroyed, 1);
         EXPECT_EQ(worker.stops, 0);
+        EXPECT_EQ(QzLiveKernelObjects(), live + 3); // the worker's own three events
     }
-    while (QzLiveKernelObjects() != live) { // the thread's object goes as the thread leaves
-        std::this_thread::yield();
+    EXPECT_EQ(QzLiveKernelObjects(), live);
+}
+
+// Each kind of cycle, ended by TerminateThread in the destructor: the cycle in progress runs to its end (a
+// computation without termination point is waited for), and nothing of the worker is left.
+TEST(ServiceThreadOnLinux, TerminateLetsTheCycleInProgressEndAndLeavesNothingBehind) {
+    using qz_test::ForcedCycle;
+    struct Case {
+        const char* name;
+        ForcedCycle cycle;
+        std::chrono::milliseconds busyFor;
+        int times;
+    };
+    const Case cases[] = {
+        {"100 ms of computation", ForcedCycle::Busy, std::chrono::milliseconds(100), 1},
+        {"busy", ForcedCycle::Busy, std::chrono::milliseconds(0), 200},
+        {"blocked in WaitForSingleObject", ForcedCycle::BlockedInWait, std::chrono::milliseconds(0), 200},
+        {"blocked in GetMessageA", ForcedCycle::BlockedInGetMessage, std::chrono::milliseconds(0), 200},
+        {"catching around a wait", ForcedCycle::CatchingInWait, std::chrono::milliseconds(0), 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < c.times; ++i) {
+            qz_test::ForcedEndTrace trace;
+            const LONG live = QzLiveKernelObjects();
+            auto* worker = new qz_test::Terminating(c.cycle, trace, c.busyFor);
+            ASSERT_TRUE(worker->StartThead()) << i;
+            ASSERT_TRUE(trace.inCycle.Wait()) << i;
+            delete worker;
+            ASSERT_EQ(trace.cyclesEnded, trace.cyclesBegun) << i;
+            ASSERT_EQ(trace.stops, 0) << i;
+            ASSERT_EQ(trace.caught, 0) << i;
+            ASSERT_EQ(QzLiveKernelObjects(), live) << i;
+        }
+    }
+}
+
+// A cycle that, once its worker is being terminated, runs a worker of its own from start to stop.
+class Manager : public CServiceThread {
+public:
+    ~Manager() override { TerminateThread(0); }
+    qz_test::Event inCycle;
+    std::atomic<bool> started{false}, running{false}, stopped{false};
+    std::atomic<int> innerStops{-1};
+
+private:
+    bool OnThreadRun() override {
+        inCycle.Set();
+        while (!QzThreadTerminationPoint()) {
+            std::this_thread::yield();
+        }
+        {
+            Worker inner(Start::True, Cycle::Block);
+            started = inner.StartThead();
+            running = inner.IsRuning();
+            inner.gate.Set();
+            stopped = inner.StopThread(INFINITE);
+            innerStops = inner.stops.load();
+        }
+        return true;
+    }
+};
+
+TEST(ServiceThreadOnLinux, ItsOwnOperationsWorkOnAWorkerBeingTerminated) {
+    const LONG live = QzLiveKernelObjects();
+    {
+        Manager manager;
+        ASSERT_TRUE(manager.StartThead());
+        ASSERT_TRUE(manager.inCycle.Wait());
+        EXPECT_TRUE(manager.TerminateThread(0));
+        EXPECT_TRUE(manager.started);
+        EXPECT_TRUE(manager.running);
+        EXPECT_TRUE(manager.stopped);
+        EXPECT_EQ(manager.innerStops, 1);
     }
     EXPECT_EQ(QzLiveKernelObjects(), live);
 }

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -217,6 +219,110 @@ TEST(ServiceThread, TerminateAfterTheWorkerEndedOnlyReleasesIt) {
     EXPECT_TRUE(worker.TerminateThread(3));
     ExpectIdle(worker);
     EXPECT_EQ(worker.stops, 1);
+}
+
+// The workers a derived class may end by force in its destructor.
+struct ForcedCase {
+    const char* name;
+    qz_test::ForcedCycle cycle;
+};
+const ForcedCase kForcedCases[] = {
+    {"busy", qz_test::ForcedCycle::Busy},
+    {"blocked in WaitForSingleObject", qz_test::ForcedCycle::BlockedInWait},
+    {"blocked in GetMessageA", qz_test::ForcedCycle::BlockedInGetMessage},
+    {"catching around a wait", qz_test::ForcedCycle::CatchingInWait},
+};
+
+// Once TerminateThread has returned, the worker has gone: the rest of the destruction cannot meet it (the
+// sanitizers watch the memory), it never ran its stop event, and no exception reached the cycle's handler.
+void ExpectEndedByForce(const qz_test::ForcedEndTrace& trace, UINT id) {
+    EXPECT_FALSE(PostThreadMessageA(id, WM_NULL, 0, 0)); // its queue went with it
+    EXPECT_EQ(trace.stops, 0);
+    EXPECT_EQ(trace.caught, 0);
+}
+
+TEST(ServiceThread, TerminateInTheDestructorDuringALongComputation) {
+    qz_test::ForcedEndTrace trace;
+    auto* worker =
+        new qz_test::Terminating(qz_test::ForcedCycle::Busy, trace, std::chrono::milliseconds(100));
+    ASSERT_TRUE(worker->StartThead());
+    ASSERT_TRUE(trace.inCycle.Wait());
+    const UINT id = worker->GetThreadID();
+    delete worker;
+    ExpectEndedByForce(trace, id);
+}
+
+TEST(ServiceThread, TerminateInTheDestructorDuringAWait) {
+    for (const ForcedCase& c : kForcedCases) {
+        if (c.cycle == qz_test::ForcedCycle::Busy) {
+            continue;
+        }
+        SCOPED_TRACE(c.name);
+        qz_test::ForcedEndTrace trace;
+        auto* worker = new qz_test::Terminating(c.cycle, trace);
+        ASSERT_TRUE(worker->StartThead());
+        ASSERT_TRUE(trace.inCycle.Wait());
+        const UINT id = worker->GetThreadID();
+        delete worker;
+        ExpectEndedByForce(trace, id);
+        EXPECT_EQ(trace.cyclesBegun, 1); // no cycle began after the termination
+    }
+}
+
+// Rounds of start, TerminateThread in the destructor and delete, as the test above checks one; 0 when all
+// went right, otherwise 1, with what went wrong on the standard error.
+int RunForcedEnds(qz_test::ForcedCycle cycle, int first, int count) {
+    for (int i = first; i < first + count; ++i) {
+        qz_test::ForcedEndTrace trace;
+        auto* worker = new qz_test::Terminating(cycle, trace);
+        if (!worker->StartThead()) {
+            std::fprintf(stderr, "round %d: no start\n", i);
+            return 1;
+        }
+        // Every other worker is ended wherever it happens to be, the others once a cycle has begun.
+        if (i % 2 == 0 && !trace.inCycle.Wait()) {
+            std::fprintf(stderr, "round %d: no cycle\n", i);
+            return 1;
+        }
+        const UINT id = worker->GetThreadID();
+        delete worker;
+        const bool gone = !PostThreadMessageA(id, WM_NULL, 0, 0);
+        if (!gone || trace.stops != 0 || trace.caught != 0) {
+            std::fprintf(stderr, "round %d: gone %d, stop events %d, caught %d\n", i, gone,
+                         trace.stops.load(), trace.caught.load());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// Under wine each thread that the platform's TerminateThread ends keeps about 6 MB of the 32-bit process's
+// address space for good, so that one process can end only some 600: the rounds run in child processes.
+TEST(ServiceThread, ThousandWorkersOfEachKindEndedByForceInTheirDestructor) {
+    constexpr int kRounds = 1000;
+    constexpr int kRoundsPerProcess = 250;
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process, not a fork of this one
+    for (const ForcedCase& c : kForcedCases) {
+        SCOPED_TRACE(c.name);
+        for (int first = 0; first < kRounds; first += kRoundsPerProcess) {
+            EXPECT_EXIT(std::exit(RunForcedEnds(c.cycle, first, kRoundsPerProcess)),
+                        testing::ExitedWithCode(0), "")
+                << "rounds from " << first;
+        }
+    }
+}
+
+// The cycle's own call cannot wait for the worker's end: it ends the worker (on Windows at once, on the Linux
+// layer once the cycle has returned) without its stop event, and the ended worker stays held until released.
+TEST(ServiceThread, TerminateFromTheWorkersOwnCycle) {
+    Worker worker(Start::True, Cycle::TerminateItself);
+    ASSERT_TRUE(worker.StartThead());
+    ASSERT_EQ(WaitForSingleObject(worker.GetThreadHandle(), INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(worker.cycles, 1);
+    EXPECT_EQ(worker.stops, 0);
+    EXPECT_NE(worker.GetThreadHandle(), nullptr);
+    EXPECT_TRUE(worker.StopThread(INFINITE));
+    ExpectIdle(worker);
 }
 
 TEST(ServiceThread, CycleReadsWhatTheHostPosts) {

@@ -1,5 +1,6 @@
-// Test fixtures shared by the service thread's tests: an event wrapper and a worker whose start event and
-// cycle follow a script, and which records what ran, how often and on which thread.
+// Test fixtures shared by the service thread's tests: an event wrapper, a worker whose start event and
+// cycle follow a script, and which records what ran, how often and on which thread, and a worker that its
+// own destructor ends by force.
 #pragma once
 
 #include "threading/ServiceThread.h"
@@ -8,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -33,11 +35,12 @@ public:
 enum class Start { True, False, Throw };
 
 enum class Cycle {
-    ReturnFalse,  // ends the worker after one cycle
-    ReturnTrue,   // keeps the worker busy, no pause
-    Throw,        // throws every time
-    Block,        // waits for the gate, then returns true
-    ReadMessages, // takes one message with GetMessageA; WM_QUIT ends the worker
+    ReturnFalse,     // ends the worker after one cycle
+    ReturnTrue,      // keeps the worker busy, no pause
+    Throw,           // throws every time
+    Block,           // waits for the gate, then returns true
+    ReadMessages,    // takes one message with GetMessageA; WM_QUIT ends the worker
+    TerminateItself, // calls TerminateThread on its own object, then returns true
 };
 
 class Worker : public CServiceThread {
@@ -112,6 +115,9 @@ private:
             }
             return true;
         }
+        case Cycle::TerminateItself:
+            TerminateThread(0);
+            return true;
         }
         return false;
     }
@@ -125,6 +131,83 @@ private:
 
     const Start start_;
     const Cycle cycle_;
+};
+
+// What a worker ended by force did, kept outside the worker so that it can be read once the object is gone.
+struct ForcedEndTrace {
+    std::atomic<int> cyclesBegun{0}, cyclesEnded{0}, stops{0}, caught{0};
+    Event inCycle; // set once a cycle has begun
+};
+
+enum class ForcedCycle {
+    Busy,                // computes without a termination point, in the object's own memory
+    BlockedInWait,       // waits for an event that nobody sets
+    BlockedInGetMessage, // waits for a message that nobody posts
+    CatchingInWait,      // the same wait inside a catch (...) that does not rethrow
+};
+
+// A derived class that ends its worker with TerminateThread in its own destructor.
+class Terminating : public CServiceThread {
+public:
+    Terminating(ForcedCycle cycle, ForcedEndTrace& trace,
+                std::chrono::milliseconds busyFor = std::chrono::milliseconds(0))
+        : cycle_(cycle), trace_(trace), busyFor_(busyFor) {}
+    ~Terminating() override { TerminateThread(7); }
+
+private:
+    bool OnThreadStratEvent() override {
+        MSG msg; // a queue, so that posting shows whether the worker is still there
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        return true;
+    }
+
+    bool OnThreadRun() override {
+        ++trace_.cyclesBegun;
+        trace_.inCycle.Set();
+        switch (cycle_) {
+        case ForcedCycle::Busy:
+            Churn();
+            break;
+        case ForcedCycle::BlockedInWait:
+            never_.Wait();
+            break;
+        case ForcedCycle::BlockedInGetMessage: {
+            MSG msg;
+            GetMessageA(&msg, nullptr, 0, 0);
+            break;
+        }
+        case ForcedCycle::CatchingInWait:
+            try {
+                never_.Wait();
+            } catch (...) {
+                ++trace_.caught;
+            }
+            break;
+        }
+        ++trace_.cyclesEnded;
+        return true;
+    }
+
+    bool OnThreadStopEvent() override {
+        ++trace_.stops;
+        return true;
+    }
+
+    // At least one round, then rounds until busyFor_ has passed.
+    void Churn() {
+        const auto end = std::chrono::steady_clock::now() + busyFor_;
+        do {
+            for (int i = 0; i < 1000; ++i) {
+                state_ = state_ * 6364136223846793005u + 1442695040888963407u;
+            }
+        } while (std::chrono::steady_clock::now() < end);
+    }
+
+    const ForcedCycle cycle_;
+    ForcedEndTrace& trace_;
+    const std::chrono::milliseconds busyFor_;
+    Event never_;
+    uint64_t state_ = 1;
 };
 
 // Waits until the thread of that id has gone: a thread's queue goes with it, so posting to it fails.

@@ -14,14 +14,17 @@
 //    reused within a process (Windows reuses them).
 //  - There are no windows here: GetMessageA and PeekMessageA read the thread's own queue, for a null window
 //    or (HWND)-1; any other window is refused as invalid.
-//  - TerminateThread has no safe form on POSIX. It requests deferred cancellation: the thread ends at its
-//    next termination point, which are the layer's own WaitForSingleObject, GetMessageA and
-//    QzThreadTerminationPoint (a wait in progress there is woken for it), never a call of the C library.
-//    It ends by the forced unwinding of pthread_exit: destructors of the thread's frames run on the way out
-//    (Windows runs none of the thread's code), and a `catch (...)` on that path must rethrow: the unwinding
-//    is a foreign exception, so std::current_exception() is empty inside the handler. A thread that reaches
-//    no termination point is never ended. TerminateThread returns at once, without waiting; the exit code
-//    is not kept (this layer has no GetExitCodeThread). Only threads of _beginthreadex can be terminated.
+//  - TerminateThread has no safe form on POSIX, and the layer does not pretend to one: it ends no thread
+//    itself. It marks the thread as one to end, wakes the wait the thread is in and returns at once. From
+//    then on the thread's termination points answer at once instead of waiting: WaitForSingleObject fails
+//    (WAIT_FAILED, ERROR_OPERATION_ABORTED), GetMessageA gives WM_QUIT with the exit code in wParam, and
+//    QzThreadTerminationPoint gives TRUE; they keep answering so on every later call. Nothing is thrown or
+//    unwound: the thread's code goes on, sees those answers and ends by returning (Windows runs none of the
+//    thread's code after the call). A thread that reaches no termination point, or that ignores their
+//    answers, is not ended (CServiceThread::TerminateThread waits until its cycle returns). Other calls,
+//    PeekMessageA and EnterCriticalSection among them, work as usual. QzSetThreadTerminable lets code that
+//    must see its waits through hold the answers back. The exit code is not kept (this layer has no
+//    GetExitCodeThread). Only threads of _beginthreadex can be terminated.
 //  - Named events and creation flags of _beginthreadex are not supported: CreateEventA fails with
 //    ERROR_NOT_SUPPORTED for a name, _beginthreadex fails (errno EINVAL) for any flag.
 //
@@ -65,7 +68,8 @@ PLATFORM_API BOOL WINAPI SetEvent(HANDLE hEvent);
 PLATFORM_API BOOL WINAPI ResetEvent(HANDLE hEvent);
 
 // Waits until the object is signalled (a thread is once it has ended) or the time-out in milliseconds has
-// passed; 0 only tests, INFINITE waits without limit. A termination point.
+// passed; 0 only tests, INFINITE waits without limit. A termination point: on a thread that is to end, it
+// fails at once with ERROR_OPERATION_ABORTED, and a wait in progress is woken to fail so.
 PLATFORM_API DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
 
 // Drops the handle. The object goes once nothing uses it any more (a running thread uses its own).
@@ -76,18 +80,28 @@ PLATFORM_API BOOL WINAPI CloseHandle(HANDLE hObject);
 PLATFORM_API uintptr_t _beginthreadex(void* security, unsigned stack_size,
                                       unsigned(WINAPI* start_address)(void*), void* arglist,
                                       unsigned initflag, unsigned* thrdaddr);
-// Ends the calling thread; its handle becomes signalled. Unwinds the thread's frames (see above).
+// Ends the calling thread; its handle becomes signalled. It ends it by the forced unwinding of pthread_exit:
+// the destructors of the thread's frames run, and a `catch (...)` on the way must rethrow (inside it,
+// std::current_exception() is empty).
 [[noreturn]] PLATFORM_API void _endthreadex(unsigned retval);
 
-// Requests the end of a thread started by _beginthreadex (deferred, see above).
+// Marks a thread started by _beginthreadex as one to end and returns at once (see above). FALSE with
+// ERROR_INVALID_HANDLE for a handle that names no thread.
 PLATFORM_API BOOL WINAPI TerminateThread(HANDLE hThread, DWORD dwExitCode);
 
 PLATFORM_API DWORD WINAPI GetCurrentThreadId();
 
-// Where a forced end requested by TerminateThread takes effect on this layer. A thread that loops without
-// other termination points calls it where ending is safe. (On Windows, win32.h makes it a no-op: the kernel
-// ends a thread anywhere.)
-PLATFORM_API void WINAPI QzThreadTerminationPoint();
+// TRUE when TerminateThread has marked the calling thread as one to end (and its termination points answer).
+// A thread that computes for long without other termination points asks it now and then and ends when it
+// answers TRUE. (On Windows, win32.h makes it FALSE: the kernel ends a thread anywhere.)
+PLATFORM_API BOOL WINAPI QzThreadTerminationPoint();
+
+// Whether the calling thread's termination points answer to TerminateThread (TRUE, the start of every
+// thread) or wait and answer as usual (FALSE), as for code that must see its waits through, such as waiting
+// for another thread's end; returns the previous setting. Calls made meanwhile are answered as usual; the
+// termination stays pending and shows again once the setting is TRUE. (On Windows, win32.h makes it a no-op
+// that returns TRUE.)
+PLATFORM_API BOOL WINAPI QzSetThreadTerminable(BOOL bTerminable);
 
 // Thread messages.
 struct MSG {
@@ -113,7 +127,8 @@ PLATFORM_API BOOL WINAPI PostThreadMessageA(DWORD idThread, UINT Msg, WPARAM wPa
 
 // Takes the oldest message of the calling thread's queue whose number lies in [wMsgFilterMin,
 // wMsgFilterMax] (both 0: any message; WM_QUIT always matches), waiting for one. Returns 0 for WM_QUIT,
-// -1 for an invalid window, nonzero otherwise. A termination point.
+// -1 for an invalid window, nonzero otherwise. A termination point: on a thread that is to end, it answers 0
+// at once with WM_QUIT, whose wParam is TerminateThread's exit code, and a wait in progress is woken for it.
 PLATFORM_API BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
 
 // Like GetMessageA without waiting: FALSE when no message matches. PM_REMOVE takes the message, PM_NOREMOVE
