@@ -83,8 +83,8 @@ std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes
 // Where the parts of a fixture DLL lie: its one resource section holds the directory of one resource
 // (type, name, language, data entry, in that order) and then the resource itself.
 struct Layout {
-    size_t peHeader = 0, sectionTable = 0, rsrc = 0, typeEntry = 0, nameDirectory = 0, languageEntry = 0,
-           dataEntry = 0, tree = 0;
+    size_t peHeader = 0, sectionTable = 0, rsrcHeader = 0, rsrc = 0, typeEntry = 0, nameDirectory = 0,
+           languageEntry = 0, dataEntry = 0, tree = 0;
     uint32_t rsrcAddress = 0, rsrcRawSize = 0, treeSize = 0;
 };
 
@@ -97,6 +97,7 @@ Layout Locate(const std::vector<uint8_t>& dll) {
     for (int i = 0; i < count; ++i) {
         const size_t s = l.sectionTable + 40u * i;
         if (std::memcmp(&dll.at(s), ".rsrc", 5) == 0) {
+            l.rsrcHeader = s;
             l.rsrcAddress = Get32(dll, s + 12);
             l.rsrcRawSize = Get32(dll, s + 16);
             l.rsrc = Get32(dll, s + 20);
@@ -324,6 +325,7 @@ TEST(WinFileInfo, HostileFilesAreRefusedWithNothingLoaded) {
     std::swap_ranges(unsorted.begin() + static_cast<long>(u.languageEntry),
                      unsorted.begin() + static_cast<long>(u.languageEntry + 8),
                      unsorted.begin() + static_cast<long>(u.languageEntry + 8));
+    ASSERT_GE(Get32(dll, l.rsrcHeader - 40 + 16), 0x200u); // the file data of the section before .rsrc
     const size_t stringFileInfo = l.tree + 92;
     const size_t varFileInfo = l.tree + Get32(dll, l.tree) % 0x10000 - 68; // the last child of the root
     ASSERT_EQ(std::memcmp(&dll.at(varFileInfo + 6), u"VarFileInfo", 22), 0);
@@ -339,6 +341,9 @@ TEST(WinFileInfo, HostileFilesAreRefusedWithNothingLoaded) {
         {"cut_in_resource_directory", truncated(l.rsrc + 20)},
         {"cut_in_fixed_part", truncated(l.tree + 60)},
         {"no_pe_signature", patched(l.peHeader, 0x00005850)},
+        // The section before the resource's moved to end just past the directory's root: the system reads
+        // the whole directory from the root's section.
+        {"sections_overlap_at_the_directory", patched(l.rsrcHeader - 40 + 12, l.rsrcAddress - 0x1FF)},
         // The data entry pointing outside the file or its section.
         {"resource_in_no_section", patched(l.dataEntry, 0x7FFF0000)},
         {"resource_past_its_section", patched(l.dataEntry, l.rsrcAddress + l.rsrcRawSize - 16)},

@@ -96,24 +96,35 @@ public:
         return true;
     }
 
-    // The file offset of [rva, rva + width). The address belongs to the first section whose file data holds
-    // it, as the system's own lookup takes it; the whole range must lie in that section's file data.
-    bool Map(uint64_t rva, uint64_t width, uint64_t& offset) const {
+    // The section that an address belongs to: the first one whose file data holds it, as the system's own
+    // lookups take it. -1 for none.
+    int SectionOf(uint64_t rva) const {
         for (uint16_t i = 0; i < sectionCount_; ++i) {
             const Section& s = sections_[i];
-            if (rva < s.virtualAddress || rva - s.virtualAddress >= s.rawSize) {
-                continue;
+            if (rva >= s.virtualAddress && rva - s.virtualAddress < s.rawSize) {
+                return i;
             }
-            const uint64_t into = rva - s.virtualAddress;
-            offset = uint64_t{s.rawOffset} + into;
-            return width <= s.rawSize - into && offset + width <= file_.Size();
         }
-        return false;
+        return -1;
+    }
+
+    // The file offset of [rva + at, rva + at + width), which must lie in the file data of the section that
+    // `rva` belongs to: the system reads the resource directory and its data relative to the directory's
+    // root, inside the root's section, whatever other sections the addresses may fall in.
+    bool Map(uint64_t rva, uint64_t at, uint64_t width, uint64_t& offset) const {
+        const int index = SectionOf(rva);
+        if (index < 0) {
+            return false;
+        }
+        const Section& s = sections_[index];
+        const uint64_t into = rva - s.virtualAddress + at;
+        offset = uint64_t{s.rawOffset} + into;
+        return into <= s.rawSize && width <= s.rawSize - into && offset + width <= file_.Size();
     }
 
     bool DirectoryU32(uint32_t resourceRva, uint64_t at, uint32_t& out) const {
         uint64_t offset = 0;
-        return Map(uint64_t{resourceRva} + at, 4, offset) && U32(file_, offset, out);
+        return Map(resourceRva, at, 4, offset) && U32(file_, offset, out);
     }
 
     // The entry of a resource directory at `directory` (relative to the resource root) whose identifier is
@@ -216,11 +227,14 @@ bool FindInPe(const ByteSource& file, ResourceLocator::Location& location) {
         (data & kSubdirectoryBit) != 0) {
         return false;
     }
-    // The data entry: the resource's address (an RVA, unlike the directory offsets) and its size.
+    // The data entry: the resource's address (an RVA, unlike the directory offsets) and its size. The
+    // resource must lie in the directory's own section, where both ways in which the system reads it (from
+    // the section the directory is in, or from the section the address is in) find the same bytes.
     uint32_t dataRva = 0, size = 0;
     uint64_t offset = 0;
     if (!image.DirectoryU32(root, data, dataRva) || !image.DirectoryU32(root, uint64_t{data} + 4, size) ||
-        size == 0 || !image.Map(dataRva, size, offset)) {
+        size == 0 || image.SectionOf(dataRva) != image.SectionOf(root) ||
+        !image.Map(dataRva, 0, size, offset)) {
         return false;
     }
     location.offset = offset;
