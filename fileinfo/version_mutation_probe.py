@@ -10,8 +10,8 @@ the file it died on counts as a crash and the probe is started again after it. R
   version_mutation_probe.py --probe build/linux/bin/version_probe
   version_mutation_probe.py --probe build/windows-i686/bin/version_probe.exe --wine build/windows-i686
 
-A probe, not a test: it takes minutes under wine. Mutants are made and fed in batches so that little disk
-is used; the crashing ones are kept in WORK/crashes for a look.
+Thousands of mutants take a minute or two under wine; the VersionMutants test runs a few hundred. Mutants
+are made and fed in batches so that little disk is used; the crashing ones are kept in WORK/crashes.
 """
 import argparse
 import os
@@ -170,9 +170,10 @@ def main():
     parser.add_argument("--work", default=None)
     args = parser.parse_args()
 
-    files = corpus(args.folder, args.max_size)
+    files = corpus(args.folder, args.max_size) if os.path.isdir(args.folder) else []
     if not files:
-        sys.exit("no module with version information in " + args.folder)
+        print("no module with version information in " + args.folder)
+        sys.exit(77)  # nothing to probe: a test run reports it as skipped
     work = args.work or tempfile.mkdtemp(prefix="version-probe-")
     os.makedirs(os.path.join(work, "crashes"), exist_ok=True)
     env = dict(os.environ)
