@@ -474,7 +474,7 @@ TEST(DataStorage, RandomOperationsMatchAReferenceQueue) {
             reference.push_back(std::move(p));
         } else {
             const WORD bufferSize = static_cast<WORD>(rng() % 8 == 0 ? rng() % 65536 : rng() % 4096);
-            std::fill(out.begin(), out.end(), 0xEE);
+            std::fill(out.begin(), out.begin() + bufferSize + 1, 0xEE); // all GetData may write, and one more
             tagDataHead head{0x1111, 0x2222, 0x33333333};
             const bool got = queue.GetData(head, out.data(), bufferSize);
             ASSERT_EQ(got, !reference.empty()) << "op " << op;
