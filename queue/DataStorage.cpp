@@ -1,6 +1,5 @@
 #include "queue/DataStorage.h"
 
-#include "classlib/Exception.h"
 #include "classlib/FreeStore.h"
 #include "queue/TimeStamp.h"
 
@@ -75,18 +74,18 @@ inline void StorePayload(BYTE* pTarget, const BYTE* pSource, DWORD dwSize, DWORD
 }
 
 // A buffer of `capacity` bytes, or null when there is none to be had: the free store reports a failure by
-// answering null or by throwing, and no exception may leave the queue.
+// answering null or by throwing, and no exception may leave the queue. What it throws for a failed
+// allocation is its one static CMemoryException, which needs no Delete(); catching it by its type would
+// also make the module export the type information of a class library pointer.
 BYTE* AllocateBuffer(uint64_t capacity) noexcept {
     if (capacity > kMaxCapacity) {
         return nullptr;
     }
     try {
         return static_cast<BYTE*>(AfxAllocBytes(static_cast<size_t>(capacity)));
-    } catch (CMemoryException* e) {
-        e->Delete();
     } catch (...) {
+        return nullptr;
     }
-    return nullptr;
 }
 
 } // namespace
