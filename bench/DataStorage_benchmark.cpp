@@ -2,11 +2,12 @@
 //  - deque: std::deque<std::vector<uint8_t>> holding the header and payload of each packet;
 //  - floor: the same header and payload bytes copied in and out of a preallocated buffer of the backlog's
 //    size (two memcpy calls a packet each way, the same working set), with one time() call a packet.
-// Two more peers take the floor where the queue's contract takes the queue, to show what that costs:
+// Three more peers take the floor where the queue's contract takes the queue, to show what that costs:
 //  - floor_in_library: the floor's work behind two calls into a shared library, as a host calls the
 //    queue's exported members;
 //  - floor_grown_ring: the floor in a ring as large as the queue's growth rule makes its buffer for this
-//    backlog (the writer then lands on memory freed long ago, not on the slot the reader has just left).
+//    backlog (the writer then lands on memory freed long ago, not on the slot the reader has just left);
+//  - floor_in_library_grown_ring: both.
 #include "Quorvel_Zunta.h"
 #include "bench/DataStorageFloor.h"
 
@@ -114,11 +115,12 @@ void FloorGrownRingSteadyState(benchmark::State& state) {
     FloorInRing(state, GrownCapacity(stored) / stored);
 }
 
-void FloorInLibrarySteadyState(benchmark::State& state) {
+// The floor behind calls into a shared library, in a ring of `slots` slots.
+void FloorInLibrary(benchmark::State& state, size_t slots) {
     const WORD size = static_cast<WORD>(state.range(0));
     const size_t stored = sizeof(tagDataHead) + size;
-    std::vector<uint8_t> payload(size, 0x5A), out(size), slots(stored * (kBacklog + 1));
-    FloorRing ring{slots.data(), stored, kBacklog + 1, kBacklog, 0};
+    std::vector<uint8_t> payload(size, 0x5A), out(size), memory(stored * slots);
+    FloorRing ring{memory.data(), stored, slots, kBacklog, 0};
     tagDataHead head{};
     WORD id = 0;
     for (auto _ : state) {
@@ -128,6 +130,15 @@ void FloorInLibrarySteadyState(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * size);
+}
+
+void FloorInLibrarySteadyState(benchmark::State& state) {
+    FloorInLibrary(state, kBacklog + 1);
+}
+
+void FloorInLibraryGrownRingSteadyState(benchmark::State& state) {
+    const size_t stored = sizeof(tagDataHead) + static_cast<size_t>(state.range(0));
+    FloorInLibrary(state, GrownCapacity(stored) / stored);
 }
 
 void Payloads(benchmark::internal::Benchmark* b) {
@@ -141,5 +152,6 @@ BENCHMARK(DequeSteadyState)->Name("queue/deque")->Apply(Payloads);
 BENCHMARK(FloorSteadyState)->Name("queue/floor")->Apply(Payloads);
 BENCHMARK(FloorInLibrarySteadyState)->Name("queue/floor_in_library")->Apply(Payloads);
 BENCHMARK(FloorGrownRingSteadyState)->Name("queue/floor_grown_ring")->Apply(Payloads);
+BENCHMARK(FloorInLibraryGrownRingSteadyState)->Name("queue/floor_in_library_grown_ring")->Apply(Payloads);
 
 } // namespace
