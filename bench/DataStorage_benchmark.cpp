@@ -2,10 +2,18 @@
 //  - deque: std::deque<std::vector<uint8_t>> holding the header and payload of each packet;
 //  - floor: the same header and payload bytes copied in and out of a preallocated buffer of the backlog's
 //    size (two memcpy calls a packet each way, the same working set), with one time() call a packet.
+// Three more peers take the floor where the queue's contract takes the queue, to show what that costs:
+//  - floor_in_library: the floor's work behind two calls into a shared library, as a host calls the
+//    queue's exported members;
+//  - floor_grown_ring: the floor in a ring as large as the queue's growth rule makes its buffer for this
+//    backlog (the writer then lands on memory freed long ago, not on the slot the reader has just left);
+//  - floor_in_library_grown_ring: both.
 #include "Quorvel_Zunta.h"
+#include "bench/DataStorageFloor.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <deque>
@@ -61,10 +69,11 @@ void DequeSteadyState(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * size);
 }
 
-void FloorSteadyState(benchmark::State& state) {
+// The floor in a ring of `slots` slots, the writer kBacklog slots ahead of the reader.
+void FloorInRing(benchmark::State& state, size_t slots) {
     const WORD size = static_cast<WORD>(state.range(0));
     const size_t stored = sizeof(tagDataHead) + size;
-    std::vector<uint8_t> payload(size, 0x5A), out(size), ring(stored * (kBacklog + 1));
+    std::vector<uint8_t> payload(size, 0x5A), out(size), ring(stored * slots);
     size_t writeSlot = kBacklog, readSlot = 0;
     tagDataHead head{};
     WORD id = 0;
@@ -76,13 +85,60 @@ void FloorSteadyState(benchmark::State& state) {
         const uint8_t* from = ring.data() + readSlot * stored;
         std::memcpy(&head, from, sizeof head);
         std::memcpy(out.data(), from + sizeof head, head.wDataSize);
-        writeSlot = writeSlot == kBacklog ? 0 : writeSlot + 1;
-        readSlot = readSlot == kBacklog ? 0 : readSlot + 1;
+        writeSlot = writeSlot + 1 == slots ? 0 : writeSlot + 1;
+        readSlot = readSlot + 1 == slots ? 0 : readSlot + 1;
         benchmark::DoNotOptimize(head);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * size);
+}
+
+void FloorSteadyState(benchmark::State& state) {
+    FloorInRing(state, kBacklog + 1);
+}
+
+// The capacity the queue's growth rule (B + max(B / 2, 10 L)) reaches for kBacklog + 1 packets of L bytes.
+size_t GrownCapacity(size_t stored) {
+    size_t capacity = 0, held = 0;
+    for (int i = 0; i <= kBacklog; ++i) {
+        if (held + stored > capacity) {
+            capacity += std::max(capacity / 2, 10 * stored);
+        }
+        held += stored;
+    }
+    return capacity;
+}
+
+void FloorGrownRingSteadyState(benchmark::State& state) {
+    const size_t stored = sizeof(tagDataHead) + static_cast<size_t>(state.range(0));
+    FloorInRing(state, GrownCapacity(stored) / stored);
+}
+
+// The floor behind calls into a shared library, in a ring of `slots` slots.
+void FloorInLibrary(benchmark::State& state, size_t slots) {
+    const WORD size = static_cast<WORD>(state.range(0));
+    const size_t stored = sizeof(tagDataHead) + size;
+    std::vector<uint8_t> payload(size, 0x5A), out(size), memory(stored * slots);
+    FloorRing ring{memory.data(), stored, slots, kBacklog, 0};
+    tagDataHead head{};
+    WORD id = 0;
+    for (auto _ : state) {
+        FloorPut(ring, id++, payload.data(), size);
+        FloorTake(ring, head, out.data());
+        benchmark::DoNotOptimize(head);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * size);
+}
+
+void FloorInLibrarySteadyState(benchmark::State& state) {
+    FloorInLibrary(state, kBacklog + 1);
+}
+
+void FloorInLibraryGrownRingSteadyState(benchmark::State& state) {
+    const size_t stored = sizeof(tagDataHead) + static_cast<size_t>(state.range(0));
+    FloorInLibrary(state, GrownCapacity(stored) / stored);
 }
 
 void Payloads(benchmark::internal::Benchmark* b) {
@@ -94,5 +150,8 @@ void Payloads(benchmark::internal::Benchmark* b) {
 BENCHMARK(QueueSteadyState)->Name("queue/Quorvel_Zunta")->Apply(Payloads);
 BENCHMARK(DequeSteadyState)->Name("queue/deque")->Apply(Payloads);
 BENCHMARK(FloorSteadyState)->Name("queue/floor")->Apply(Payloads);
+BENCHMARK(FloorInLibrarySteadyState)->Name("queue/floor_in_library")->Apply(Payloads);
+BENCHMARK(FloorGrownRingSteadyState)->Name("queue/floor_grown_ring")->Apply(Payloads);
+BENCHMARK(FloorInLibraryGrownRingSteadyState)->Name("queue/floor_in_library_grown_ring")->Apply(Payloads);
 
 } // namespace
