@@ -132,8 +132,18 @@ int Run(int argc, char** argv) {
         ->type_name("N")
         ->check(CLI::Range(1u, 1000000u));
 
-    // A first word that is neither an option nor a command: say which commands there are.
-    if (argc > 1 && argv[1][0] != '-') {
+    // A first word that the tool does not know: say what it knows. (The parser would first complain that
+    // a command is missing.)
+    if (argc > 1 && argv[1][0] == '-') {
+        const std::string option = argv[1];
+        if (option != "--help" && option != "-h" && option != "--version") {
+            std::fprintf(stderr,
+                         "zunta: unknown option '%s' (the options before a command: --help, --version)\n"
+                         "Run 'zunta --help' for more information.\n",
+                         argv[1]);
+            return kExitUsage;
+        }
+    } else if (argc > 1) {
         bool known = false;
         for (const char* command : kCommands) {
             known = known || std::string(argv[1]) == command;
