@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 
 namespace zunta {
@@ -49,6 +50,28 @@ std::string CheckSize(const std::string& text) {
         return "takes WIDTHxHEIGHT, each from 16 to 8192 pixels, not '" + text + "'";
     }
     return {};
+}
+
+// Appends the paths listed in the file (one a line; "-" is standard input), skipping empty lines.
+bool ReadFileList(const std::string& list, std::vector<std::string>& files) {
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    if (list != "-") {
+        file.open(list);
+        if (!file) {
+            return false;
+        }
+        in = &file;
+    }
+    for (std::string line; std::getline(*in, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (!line.empty()) {
+            files.push_back(line);
+        }
+    }
+    return true;
 }
 
 int Run(int argc, char** argv) {
@@ -94,7 +117,13 @@ int Run(int argc, char** argv) {
     verinfoCommand->add_flag("--json", verinfo.json,
                              "One JSON object a line for each file: \"file\", \"ok\", \"error\", \"fixed\", "
                              "\"translation\", \"strings\"");
-    verinfoCommand->add_option("FILE", verinfo.files, "Module files (executables, libraries)")->required();
+    verinfoCommand->add_option("FILE", verinfo.files, "Module files (executables, libraries)");
+    std::string filesFrom;
+    verinfoCommand
+        ->add_option("--files-from", filesFrom,
+                     "Also the files named in LIST, one a line ('-': standard input), for more files than a "
+                     "command line holds")
+        ->type_name("LIST");
 
     BrowseOptions browse;
     std::string size = "1024x768";
@@ -179,6 +208,14 @@ int Run(int argc, char** argv) {
         return RunXorDecode(decodeInput);
     }
     if (verinfoCommand->parsed()) {
+        if (!filesFrom.empty() && !ReadFileList(filesFrom, verinfo.files)) {
+            std::fprintf(stderr, "zunta: verinfo: --files-from: cannot read %s\n", filesFrom.c_str());
+            return kExitFailed;
+        }
+        if (verinfo.files.empty() && filesFrom.empty()) {
+            std::fprintf(stderr, "zunta: FILE is required\nRun with --help for more information.\n");
+            return kExitUsage;
+        }
         return RunVerinfo(verinfo);
     }
     if (browseCommand->parsed()) {

@@ -67,7 +67,9 @@ struct ErrorCase {
     std::string answered; // all of standard output
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ZuntaErrors : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -90,6 +92,12 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"UnknownToolOption", {"--bogus"}, "", 2, "--bogus", ""},
         ErrorCase{"NoCommand", {}, "", 2, "subcommand", ""},
         ErrorCase{"MissingFile", {"verinfo"}, "", 2, "FILE is required", ""},
+        ErrorCase{"MissingFileList",
+                  {"verinfo", "--files-from", "no-such-list.txt"},
+                  "",
+                  1,
+                  "--files-from: cannot read no-such-list.txt",
+                  ""},
         ErrorCase{"MissingAddress", {"browse"}, "", 2, "ADDRESS is required", ""},
         ErrorCase{"MissingOptionValue", {"browse", "page.html", "--size"}, "", 2, "--size", ""},
         ErrorCase{"BadSize", {"browse", "page.html", "--size", "10x10"}, "", 2, "WIDTHxHEIGHT", ""},
@@ -339,12 +347,13 @@ TEST(Zunta, VerinfoTextIsAlignedAndSkipsNothingButFailures) {
 }
 
 TEST(Zunta, VerinfoTakesThousandsOfFilesInOneCall) {
-    std::vector<std::string> arguments = {"verinfo", "--json"};
+    // More than a command line holds on Windows: the names come from standard input.
+    std::string list;
     const size_t count = 3000;
     for (size_t i = 0; i < count; ++i) {
-        arguments.push_back(kFixtures + (i % 3 == 2 ? "/noversion.dll" : "/full.dll"));
+        list += kFixtures + (i % 3 == 2 ? "/noversion.dll" : "/full.dll") + "\n";
     }
-    const ProcessResult r = Zunta(arguments);
+    const ProcessResult r = Zunta({"verinfo", "--json", "--files-from", "-"}, list);
     EXPECT_EQ(r.status, 1);
     const std::vector<std::string> lines = Lines(r.out);
     ASSERT_EQ(lines.size(), count);
