@@ -29,8 +29,11 @@ void TakeOne(Queue& queue, Figures& figures, std::vector<char>& buffer) {
     tagDataHead head{};
     if (queue.GetData(head, buffer.data(), static_cast<WORD>(buffer.size()))) {
         ++figures.out;
-        std::printf("%5u  %10u  %.*s\n", static_cast<unsigned>(head.wIdentifier),
-                    static_cast<unsigned>(head.dwTimeStamp), static_cast<int>(head.wDataSize), buffer.data());
+        tagBurthenInfo load{};
+        queue.GetBurthenInfo(load);
+        std::printf("%5u  %10u  %4u  %.*s\n", static_cast<unsigned>(head.wIdentifier),
+                    static_cast<unsigned>(head.dwTimeStamp), static_cast<unsigned>(load.dwPacketCount),
+                    static_cast<int>(head.wDataSize), buffer.data());
     }
 }
 
@@ -62,7 +65,8 @@ int RunQueue(const QueueOptions& options) {
     Figures figures;
     std::vector<char> buffer(kMaxPayload);
     int status = kExitOk;
-    std::printf("%5s  %10s  %s\n", "id", "stamp", "payload");
+    // Each packet as it comes out: its identifier and time stamp, then how many are still held behind it.
+    std::printf("%5s  %10s  %4s  %s\n", "id", "stamp", "held", "payload");
     std::string line;
     for (size_t number = 1; options.lines && std::getline(*options.lines, line); ++number) {
         if (!line.empty() && line.back() == '\r') {

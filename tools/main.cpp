@@ -227,6 +227,9 @@ int Run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Lines are read through std::cin and results written through C stdio only: unsynchronised, std::cin
+    // reads a buffer at a time instead of a character at a time.
+    std::ios::sync_with_stdio(false);
     try {
         return Run(argc, argv);
     } catch (const std::exception& e) {

@@ -379,13 +379,16 @@ TEST(Zunta, QueueHandsPacketsBackInOrderWithTheirStamps) {
         ASSERT_EQ(lines.size(), 1 + packets + 2 + 2u);
         for (int i = 0; i < packets + 2; ++i) {
             std::istringstream line(lines[1 + i]);
-            unsigned id = 0, stamp = 0;
+            unsigned id = 0, stamp = 0, held = 0;
             std::string payload;
-            line >> id >> stamp;
+            line >> id >> stamp >> held;
             std::getline(line >> std::ws, payload);
             if (i < packets) {
                 EXPECT_EQ(id, 1000u + i);
                 EXPECT_EQ(payload, "payload number " + std::to_string(i));
+            }
+            if (std::string(every) == "1" && i < packets) {
+                EXPECT_EQ(held, 0u); // the reader keeps up
             }
             EXPECT_GE(stamp, before);
             EXPECT_LE(stamp, after);
