@@ -96,17 +96,17 @@ int Run(int argc, char** argv) {
     CLI::App* md5 =
         app.add_subcommand("md5", "The MD5 digest of each TEXT, or of each line of standard input "
                                   "when there is none, as 32 hexadecimal digits a line");
-    md5->add_option("TEXT", md5Input.texts, "Texts to digest");
+    md5->add_option("TEXT", md5Input.texts, "Texts to digest")->type_name("");
 
     CLI::App* xorCommand = app.add_subcommand("xor", "Scramble text into hexadecimal text under a fresh key, "
                                                      "and restore it");
     xorCommand->require_subcommand(1);
     CLI::App* encode = xorCommand->add_subcommand(
         "encode", "Scramble each TEXT (or each line of standard input); at most 255 characters a text");
-    encode->add_option("TEXT", encodeInput.texts, "Texts to scramble");
+    encode->add_option("TEXT", encodeInput.texts, "Texts to scramble")->type_name("");
     CLI::App* decode = xorCommand->add_subcommand(
         "decode", "Restore each scrambled HEX text (or each line of standard input)");
-    decode->add_option("HEX", decodeInput.texts, "Scrambled texts");
+    decode->add_option("HEX", decodeInput.texts, "Scrambled texts")->type_name("");
 
     VerinfoOptions verinfo;
     CLI::App* verinfoCommand = app.add_subcommand(
@@ -117,7 +117,7 @@ int Run(int argc, char** argv) {
     verinfoCommand->add_flag("--json", verinfo.json,
                              "One JSON object a line for each file: \"file\", \"ok\", \"error\", \"fixed\", "
                              "\"translation\", \"strings\"");
-    verinfoCommand->add_option("FILE", verinfo.files, "Module files (executables, libraries)");
+    verinfoCommand->add_option("FILE", verinfo.files, "Module files (executables, libraries)")->type_name("");
     std::string filesFrom;
     verinfoCommand
         ->add_option("--files-from", filesFrom,
@@ -130,7 +130,9 @@ int Run(int argc, char** argv) {
     CLI::App* browseCommand = app.add_subcommand(
         "browse", "Open a window with the HTML view on ADDRESS (a path is turned into a file address) until "
                   "it is closed; with --title or --screenshot, load the page, answer and exit");
-    browseCommand->add_option("ADDRESS", browse.address, "An address, or the path of a file")->required();
+    browseCommand->add_option("ADDRESS", browse.address, "An address, or the path of a file")
+        ->type_name("")
+        ->required();
     browseCommand->add_flag("--title", browse.title, "Print the loaded page's title and exit");
     browseCommand
         ->add_option("--screenshot", browse.screenshot,
