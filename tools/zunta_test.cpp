@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
 #include <ctime>
 #include <sstream>
 #include <string>
@@ -157,6 +158,19 @@ INSTANTIATE_TEST_SUITE_P(
                   kFixtures + "/noversion.dll: no version information",
                   ""}),
     [](const ::testing::TestParamInfo<ErrorCase>& param) { return std::string(param.param.name); });
+
+// Where the tool cannot take a picture of the view, it says so instead of writing an empty one.
+TEST(Zunta, ScreenshotRefusedWhereTheViewCannotBeCaptured) {
+    if (!QZ_SCREENSHOT_REFUSED) {
+        GTEST_SKIP() << "this target takes pictures (zunta_browse_test)";
+    }
+    const std::string png = "zunta-test-never-written.png";
+    const ProcessResult r = Zunta({"browse", "--screenshot", png, QZ_TOOLS_SOURCE "/demo/index.html"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_THAT(r.err, HasSubstr("zunta: browse: --screenshot: not available on Windows"));
+    EXPECT_EQ(std::fopen(png.c_str(), "rb"), nullptr);
+}
 
 TEST(Zunta, HelpOnTheToolAndOnEveryCommand) {
     const std::vector<std::vector<std::string>> calls = {{"--help"},
