@@ -74,6 +74,8 @@ json Describe(Reader& reader, const std::string& path) {
             names.push_back(name);
         }
         out["fixed"] = {
+            {"signature", fixed->dwSignature},
+            {"struc_version", fixed->dwStrucVersion},
             {"file_version", VersionText(fixed->dwFileVersionMS, fixed->dwFileVersionLS)},
             {"file_version_ms", fixed->dwFileVersionMS},
             {"file_version_ls", fixed->dwFileVersionLS},
@@ -140,6 +142,10 @@ void PrintText(const json& info) {
         field("subtype", subtype.empty() ? hex : subtype + " (" + hex + ")");
         std::snprintf(hex, sizeof hex, "0x%016llx", fixed["date"].get<unsigned long long>());
         field("date", hex);
+        std::snprintf(hex, sizeof hex, "0x%08x, structure %u.%u", fixed["signature"].get<unsigned>(),
+                      fixed["struc_version"].get<unsigned>() >> 16,
+                      fixed["struc_version"].get<unsigned>() & 0xFFFF);
+        field("signature", hex);
     }
     if (info.contains("translation")) {
         const json& translation = info["translation"];

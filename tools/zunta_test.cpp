@@ -287,6 +287,8 @@ void ExpectSameAsReader(const json& info, const std::string& path) {
     const VS_FIXEDFILEINFO* fixed = reader.GetFixedFileInfo();
     ASSERT_NE(fixed, nullptr);
     const json& f = info.at("fixed");
+    EXPECT_EQ(f.at("signature"), fixed->dwSignature);
+    EXPECT_EQ(f.at("struc_version"), fixed->dwStrucVersion);
     EXPECT_EQ(f.at("file_version_ms"), fixed->dwFileVersionMS);
     EXPECT_EQ(f.at("file_version_ls"), fixed->dwFileVersionLS);
     EXPECT_EQ(f.at("product_version_ms"), fixed->dwProductVersionMS);
