@@ -41,6 +41,14 @@ int CountNear(cairo_surface_t* image, Rgb colour) {
     return count;
 }
 
+Rgb PixelAt(cairo_surface_t* image, int x, int y) {
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    const uint32_t pixel =
+        reinterpret_cast<const uint32_t*>(data + y * cairo_image_surface_get_stride(image))[x];
+    return {static_cast<int>((pixel >> 16) & 0xFF), static_cast<int>((pixel >> 8) & 0xFF),
+            static_cast<int>(pixel & 0xFF)};
+}
+
 int DistinctColours(cairo_surface_t* image) {
     const int width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
     const int stride = cairo_image_surface_get_stride(image);
@@ -73,6 +81,11 @@ TEST(ZuntaBrowse, ScreenshotOfTheDemoPageHasItsSizeAndColours) {
     EXPECT_EQ(cairo_image_surface_get_width(image), 720);
     EXPECT_EQ(cairo_image_surface_get_height(image), 450);
     EXPECT_GT(DistinctColours(image), 8);
+    // The view fills the window: the page's background reaches the picture's far corner.
+    const Rgb corner = PixelAt(image, 719, 449);
+    EXPECT_EQ(corner.r, 0xfa);
+    EXPECT_EQ(corner.g, 0xf4);
+    EXPECT_EQ(corner.b, 0xe6);
     const int area = 720 * 450;
     EXPECT_GT(CountNear(image, {0xfa, 0xf4, 0xe6}), area / 10);  // the page's background
     EXPECT_GT(CountNear(image, {0x1b, 0x7f, 0x3b}), area / 50);  // the picture's felt
