@@ -13,6 +13,12 @@ include(GoogleTest)
 # (listing the cases of every program under wine at build time costs more than it shows).
 function(qz_add_gtest name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    # gtest_discover_tests writes its properties into a script unquoted, so a second label would be read as
+    # a property name and lost: one label per program.
+    list(LENGTH ARG_LABELS label_count)
+    if(label_count GREATER 1)
+        message(FATAL_ERROR "qz_add_gtest(${name}): one label per test program, not '${ARG_LABELS}'")
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
     qz_warnings(${name})
