@@ -3,6 +3,7 @@
 // commands, and the window's end.
 #include "classlib/Exception.h"
 #include "classlib/MessagePump.h"
+#include "classlib/WebBrowserDispatch.h"
 #include "webview/HtmlBrower.h"
 #include "webview/LocalHttpServer_test.h"
 #include "webview/WebBrowser.h"
@@ -19,6 +20,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -48,21 +50,28 @@ protected:
         ASSERT_TRUE(browser.Create(nullptr, "browser", WS_CHILD | WS_VISIBLE, kBrowserRect, &frame, 1));
         ASSERT_NE(browser.m_hWnd, nullptr);
 
-        char path[] = "/tmp/qz-webview-XXXXXX.html";
-        const int fd = mkstemps(path, 5);
-        ASSERT_GE(fd, 0);
-        const char page[] = "<html><head><title>File Page</title></head><body>file</body></html>";
-        ASSERT_EQ(write(fd, page, sizeof page - 1), static_cast<ssize_t>(sizeof page - 1));
-        close(fd);
-        filePath = path;
-        fileUrl = "file://" + filePath;
+        fileUrl = WritePage("<html><head><title>File Page</title></head><body>file</body></html>");
+        ASSERT_FALSE(fileUrl.empty());
     }
     void TearDown() override {
         browser.DestroyWindow();
         frame.DestroyWindow();
-        if (!filePath.empty()) {
-            std::remove(filePath.c_str());
+        for (const std::string& path : files) {
+            std::remove(path.c_str());
         }
+    }
+
+    // A page in a file of its own, removed after the test; its file:// address, or empty on failure.
+    std::string WritePage(const std::string& page) {
+        char path[] = "/tmp/qz-webview-XXXXXX.html";
+        const int fd = mkstemps(path, 5);
+        if (fd < 0) {
+            return std::string();
+        }
+        files.push_back(path);
+        const bool written = write(fd, page.data(), page.size()) == static_cast<ssize_t>(page.size());
+        close(fd);
+        return written ? "file://" + std::string(path) : std::string();
     }
 
     void Navigate(const std::string& url, VARIANT* headers = nullptr) {
@@ -82,7 +91,8 @@ protected:
 
     CWnd frame;
     CWebBrowser browser;
-    std::string filePath, fileUrl;
+    std::vector<std::string> files;
+    std::string fileUrl;
 };
 
 TEST_F(WebBrowserLive, LoadsAFileAndAServedPageWithTheirAddressAndTitle) {
@@ -111,6 +121,27 @@ TEST_F(WebBrowserLive, LoadsAFileAndAServedPageWithTheirAddressAndTitle) {
     browser.Navigate2(&address.v, &none, &none, &none, &none);
     ASSERT_TRUE(WaitReady());
     EXPECT_STREQ(browser.get_LocationName(), "Page B");
+}
+
+// Ready state 4 comes with the page's title however the page gives it: WebKit may tell it before the load
+// finishes, after, or never (no title).
+TEST_F(WebBrowserLive, PagesCompleteWithTheTitleTheyGive) {
+    struct Page {
+        const char* html;
+        const char* title;
+    } const pages[] = {
+        {"<html><head><title>Element</title></head><body>x</body></html>", "Element"},
+        {"<html><head></head><body>no title</body></html>", ""},
+        {"<html><head><title>Old</title><script>document.title = 'Script';</script></head></html>", "Script"},
+        {"<html><body onload=\"document.title = 'Onload'\">x</body></html>", "Onload"},
+    };
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.html);
+        const std::string url = WritePage(page.html);
+        ASSERT_TRUE(Load(url));
+        EXPECT_STREQ(browser.get_LocationURL(), url.c_str());
+        EXPECT_STREQ(browser.get_LocationName(), page.title);
+    }
 }
 
 TEST_F(WebBrowserLive, HistoryAndReload) {
@@ -178,6 +209,30 @@ TEST_F(WebBrowserLive, StopEndsASlowLoad) {
     EXPECT_STREQ(browser.get_StatusText(), ""); // stopped, not failed
 }
 
+// A page whose script never ends keeps its web process from answering. Stop brings the control back, and a
+// navigation made without stopping loads too; the navigations after that complete as usual.
+TEST_F(WebBrowserLive, ComesBackFromAScriptThatNeverEnds) {
+    LocalHttpServer server;
+    for (bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "Stop, then Navigate" : "Navigate");
+        const int running = server.Requests("/looping.txt");
+        Navigate(server.Url("/loop.html"));
+        ASSERT_TRUE(
+            AfxPumpUntilTrue([&] { return server.Requests("/looping.txt") > running; }, kLoadTimeoutMs));
+        if (stop) {
+            browser.Stop();
+            ASSERT_TRUE(AfxPumpUntilTrue([&] { return browser.get_ReadyState() == 4 && !browser.get_Busy(); },
+                                         kLoadTimeoutMs));
+            EXPECT_STREQ(browser.get_StatusText(), ""); // stopped, not failed
+        }
+        ASSERT_TRUE(Load(fileUrl)); // another site
+        EXPECT_STREQ(browser.get_LocationURL(), fileUrl.c_str());
+        EXPECT_STREQ(browser.get_LocationName(), "File Page");
+        ASSERT_TRUE(Load(server.Url("/a.html")));
+        EXPECT_STREQ(browser.get_LocationName(), "Page A");
+    }
+}
+
 TEST_F(WebBrowserLive, FailedLoadsEndInAClearFailedState) {
     const std::string missing = "file:///tmp/qz-webview-no-such-file.html";
     const std::string unknownScheme = "qzunknown://host/page";
@@ -192,7 +247,11 @@ TEST_F(WebBrowserLive, FailedLoadsEndInAClearFailedState) {
     close(probe);
     const std::string refused =
         "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/refused.html";
-    for (const std::string& url : {missing, unknownScheme, refused}) {
+    // Ports WebKit will not connect to: it shows an empty page and reports nothing itself.
+    const std::string restricted[] = {"http://127.0.0.1:1/", "http://127.0.0.1:9/page.html",
+                                      "http://127.0.0.1:6000/"};
+    for (const std::string& url :
+         {missing, unknownScheme, refused, restricted[0], restricted[1], restricted[2]}) {
         SCOPED_TRACE(url);
         ASSERT_TRUE(Load(fileUrl));
         ASSERT_TRUE(Load(url));
@@ -331,7 +390,8 @@ TEST_F(WebBrowserLive, MembersThrowOnceTheWindowHasGone) {
     DISPPARAMS none = {nullptr, nullptr, 0, 0};
     VARIANT result;
     VariantInit(&result);
-    EXPECT_EQ(application->Invoke(211, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr),
+    EXPECT_EQ(application->Invoke(WebBrowserDispid::LocationURL, IID_NULL, 0, DISPATCH_PROPERTYGET, &none,
+                                  &result, nullptr, nullptr),
               CO_E_OBJNOTCONNECTED);
     application->Release();
 
