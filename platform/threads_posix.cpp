@@ -79,6 +79,22 @@ private:
     pthread_mutex_t& mutex_;
 };
 
+// The critical section's lock without an owner and levels, for the layer's own data (defined with the
+// critical sections below).
+void LockSection(LPCRITICAL_SECTION cs);
+void UnlockSection(LPCRITICAL_SECTION cs);
+
+class SectionGuard {
+public:
+    explicit SectionGuard(CRITICAL_SECTION& cs) : cs_(cs) { LockSection(&cs_); }
+    ~SectionGuard() { UnlockSection(&cs_); }
+    SectionGuard(const SectionGuard&) = delete;
+    SectionGuard& operator=(const SectionGuard&) = delete;
+
+private:
+    CRITICAL_SECTION& cs_;
+};
+
 timespec MonotonicNow() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -232,11 +248,16 @@ private:
     size_t count_ = 0;
 };
 
-// A thread's queue is in two parts. Posters append to `posted` under the mutex; the owning thread takes from
-// `taken`, which only it touches, and when that runs dry it swaps the two in one step under the mutex. So the
-// owner takes most messages without the mutex, and a poster holds it for a copy of 24 bytes.
+// A thread's queue is in two parts. Posters append to `posted` under `lock`; the owning thread takes from
+// `taken`, which only it touches, and when that runs dry it swaps the two in one step under `lock`. So the
+// owner takes most messages without locking, and a poster holds the lock for a copy of 24 bytes. The lock
+// is the layer's own critical section, which many posters share better than a pthread mutex; the mutex and
+// condition variable of Waitable serve only the owner's sleep.
 struct MessageQueue : Waitable {
-    MessageQueue() { g_liveObjects.fetch_add(1, std::memory_order_release); }
+    MessageQueue() {
+        InitializeCriticalSection(&lock);
+        g_liveObjects.fetch_add(1, std::memory_order_release);
+    }
     // Counted as alive until the thread's end closes it: posters may keep a closed queue to find it closed.
     ~MessageQueue() {
         if (!closed) {
@@ -244,7 +265,7 @@ struct MessageQueue : Waitable {
         }
     }
 
-    // Whether the queue holds kQueueQuota messages, both parts counted. With the mutex held. The owner's count
+    // Whether the queue holds kQueueQuota messages, both parts counted. With `lock` held. The owner's count
     // is read only near the limit: it changes with every message taken, and reading it on every post would
     // fetch its cache line from the owner inside the posters' critical section.
     bool Full() const {
@@ -253,16 +274,18 @@ struct MessageQueue : Waitable {
     }
 
     // The posters' side.
-    MessageRing posted;                  // guarded by mutex: the newer messages
-    size_t inHandAtSwap = 0;             // guarded by mutex: taken.size() when it last took over posted
-    std::atomic<bool> postedHint{false}; // !posted.empty(), written under mutex: the owner looks before locking
-    DWORD lastTime = 0;                  // guarded by mutex: the time stamp of the newest message
-    bool waiting = false;                // guarded by mutex: the owner sleeps on cond until a post wakes it
-    bool closed = false;                 // guarded by mutex: the thread has ended; nothing more is queued
+    CRITICAL_SECTION lock;
+    MessageRing posted;      // guarded by lock: the newer messages
+    size_t inHandAtSwap = 0; // guarded by lock: taken.size() when it last took over posted
+    std::atomic<bool> postedHint{
+        false};           // !posted.empty(), written under lock: the owner looks before locking
+    DWORD lastTime = 0;   // guarded by lock: the time stamp of the newest message
+    bool waiting = false; // guarded by lock: the owner sleeps on cond until a post wakes it
+    bool closed = false;  // guarded by lock: the thread has ended; nothing more is queued
 
     // The owner's side, on a cache line of its own.
-    alignas(64) MessageRing taken;   // the owning thread's: the older messages
-    std::atomic<size_t> inHand{0};   // taken.size(), written by the owner for the posters' quota check
+    alignas(64) MessageRing taken; // the owning thread's: the older messages
+    std::atomic<size_t> inHand{0}; // taken.size(), written by the owner for the posters' quota check
 };
 
 std::mutex g_queuesLock;
@@ -283,7 +306,7 @@ void CloseQueue(DWORD id, MessageQueue& queue) {
         std::lock_guard<std::mutex> guard(g_queuesLock);
         Queues().erase(id);
     }
-    Guard guard(queue.mutex);
+    SectionGuard guard(queue.lock);
     if (!queue.closed) {
         queue.closed = true;
         g_liveObjects.fetch_sub(1, std::memory_order_release);
@@ -626,6 +649,24 @@ void WakeOne(LPCRITICAL_SECTION cs, LONG state) {
     }
 }
 
+void LockSection(LPCRITICAL_SECTION cs) {
+    // A free section is taken at once, whether or not threads sleep on it.
+    LONG state = 0;
+    while (!TryTake(cs, state)) {
+        if ((state & kLocked) != 0) {
+            EnterContended(cs);
+            return;
+        }
+    }
+}
+
+void UnlockSection(LPCRITICAL_SECTION cs) {
+    const LONG state = __atomic_sub_fetch(&cs->State, kLocked, __ATOMIC_SEQ_CST);
+    if (state != 0) {
+        WakeOne(cs, state);
+    }
+}
+
 } // namespace
 
 void WINAPI InitializeCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
@@ -641,14 +682,7 @@ void WINAPI EnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
         ++lpCriticalSection->Depth;
         return;
     }
-    // A free section is taken at once, whether or not threads sleep on it.
-    LONG state = 0;
-    while (!TryTake(lpCriticalSection, state)) {
-        if ((state & kLocked) != 0) {
-            EnterContended(lpCriticalSection);
-            break;
-        }
-    }
+    LockSection(lpCriticalSection);
     __atomic_store_n(&lpCriticalSection->Owner, self, __ATOMIC_RELAXED);
     lpCriticalSection->Depth = 1;
 }
@@ -679,10 +713,7 @@ void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
         return;
     }
     __atomic_store_n(&lpCriticalSection->Owner, 0, __ATOMIC_RELAXED);
-    const LONG state = __atomic_sub_fetch(&lpCriticalSection->State, kLocked, __ATOMIC_SEQ_CST);
-    if (state != 0) {
-        WakeOne(lpCriticalSection, state);
-    }
+    UnlockSection(lpCriticalSection);
 }
 
 void WINAPI DeleteCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
@@ -889,7 +920,7 @@ BOOL WINAPI PostThreadMessageA(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM l
     DWORD time = TickCount();
     bool wake;
     {
-        Guard guard(queue->mutex);
+        SectionGuard guard(queue->lock);
         if (queue->closed) {
             SetLastError(ERROR_INVALID_THREAD_ID);
             return FALSE;
@@ -898,7 +929,7 @@ BOOL WINAPI PostThreadMessageA(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM l
             SetLastError(ERROR_NOT_ENOUGH_QUOTA);
             return FALSE;
         }
-        // Stamped before the mutex was taken: a poster that took it later may have stamped earlier. The
+        // Stamped before the lock was taken: a poster that took it later may have stamped earlier. The
         // stamps still never go back in queue order (compared modulo 2^32, as tick counts wrap).
         if (static_cast<LONG>(time - queue->lastTime) < 0) {
             time = queue->lastTime;
@@ -914,9 +945,11 @@ BOOL WINAPI PostThreadMessageA(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM l
         wake = queue->waiting;
         queue->waiting = false;
     }
-    // Only the owning thread waits on its queue, and only the post that finds it waiting wakes it, after the
-    // unlock.
+    // Only the owning thread waits on its queue, and only the post that finds it waiting wakes it. The owner
+    // holds the mutex from its look at the queue until it sleeps, so a signal under the mutex finds it
+    // asleep.
     if (wake) {
+        Guard guard(queue->mutex);
         pthread_cond_signal(&queue->cond);
     }
     return TRUE;
@@ -951,7 +984,7 @@ bool TakeFrom(MessageRing& ring, LPMSG lpMsg, UINT wMsgFilterMin, UINT wMsgFilte
     return true;
 }
 
-// On the owning thread, without the mutex: the oldest message in range among the older part.
+// On the owning thread, without locking: the oldest message in range among the older part.
 bool TakeOwn(MessageQueue& queue, LPMSG lpMsg, UINT wMsgFilterMin, UINT wMsgFilterMax, bool remove) {
     if (!TakeFrom(queue.taken, lpMsg, wMsgFilterMin, wMsgFilterMax, remove)) {
         return false;
@@ -960,7 +993,7 @@ bool TakeOwn(MessageQueue& queue, LPMSG lpMsg, UINT wMsgFilterMin, UINT wMsgFilt
     return true;
 }
 
-// On the owning thread, with the mutex held: the oldest message in range among both parts. An empty older
+// On the owning thread, with `lock` held: the oldest message in range among both parts. An empty older
 // part takes over everything posted since.
 bool Take(MessageQueue& queue, LPMSG lpMsg, UINT wMsgFilterMin, UINT wMsgFilterMax, bool remove) {
     if (queue.taken.empty()) {
@@ -1001,7 +1034,7 @@ BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
     }
     {
         // A message already queued is taken without registering a wait.
-        Guard guard(queue->mutex);
+        SectionGuard guard(queue->lock);
         if (Take(*queue, lpMsg, wMsgFilterMin, wMsgFilterMax, true)) {
             return lpMsg->message == WM_QUIT ? FALSE : TRUE;
         }
@@ -1014,10 +1047,12 @@ BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
         outcome = queue->WaitFor(
             [&] {
                 // Asks the next post to wake this thread, until a message in range has come.
+                SectionGuard section(queue->lock);
                 queue->waiting = !Take(*queue, lpMsg, wMsgFilterMin, wMsgFilterMax, true);
                 return !queue->waiting;
             },
             INFINITE, self ? &self->terminate : nullptr);
+        SectionGuard section(queue->lock);
         queue->waiting = false;
     }
     if (outcome == Waitable::Outcome::Stopped) {
@@ -1039,7 +1074,7 @@ BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFi
     if (TakeOwn(*queue, lpMsg, wMsgFilterMin, wMsgFilterMax, remove)) {
         return TRUE;
     }
-    Guard guard(queue->mutex);
+    SectionGuard guard(queue->lock);
     return Take(*queue, lpMsg, wMsgFilterMin, wMsgFilterMax, remove) ? TRUE : FALSE;
 }
 
