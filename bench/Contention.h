@@ -2,7 +2,7 @@
 // host would write instead. A round starts its threads together and is timed from their start until the last
 // of them is done, so its time is the wall time of the whole work, however unevenly the threads share it.
 // The Google Benchmark programs (ThreadLock_benchmark, ThreadMessages_benchmark) and the portable harness of
-// the Windows build (portable/ContentionRatios.cpp) run the same rounds.
+// the Windows build (bench/portable/ContentionRatios.cpp) run the same rounds.
 #pragma once
 
 #include "Quorvel_Zunta.h"
@@ -167,16 +167,17 @@ private:
     std::deque<WPARAM> m_values;
 };
 
-// The seconds of one round; false in *complete when a message was refused, lost or out of its producer's
-// order. A message carries its producer in the top byte and its number below.
+// The seconds of one round in which each producer posts `messages` messages; false in *complete when a
+// message was refused, lost or out of its producer's order. A message carries its producer in the top byte
+// and its number below.
 template <class Queue>
-double MessageRound(int producers, bool* complete) {
+double MessageRound(int producers, bool* complete, int messages = kMessages) {
     Queue queue;
     std::atomic<bool> inOrder{true};
     std::thread consumer([&] {
         queue.Open();
         std::vector<WPARAM> next(static_cast<size_t>(producers), 0);
-        for (long left = static_cast<long>(producers) * kMessages; left > 0; --left) {
+        for (long left = static_cast<long>(producers) * messages; left > 0; --left) {
             WPARAM value = 0;
             if (!queue.Take(&value)) {
                 inOrder.store(false);
@@ -191,7 +192,7 @@ double MessageRound(int producers, bool* complete) {
     queue.WaitOpen();
     std::atomic<bool> posted{true};
     double seconds = RunTogether(producers, [&](int producer) {
-        for (int i = 0; i < kMessages; ++i) {
+        for (int i = 0; i < messages; ++i) {
             if (!queue.Post(static_cast<WPARAM>(producer) << 24 | static_cast<WPARAM>(i))) {
                 posted.store(false);
                 return;
