@@ -587,7 +587,8 @@ constexpr LONG kSleeper = 4;
 // How many times a thread that finds the section owned looks again before it sleeps, while no other thread
 // sleeps on it. A critical section is usually a few instructions long, so the owner is likely to leave
 // while one thread spins; once others sleep, more spinners would only take the state's cache line from the
-// owner, so a newcomer sleeps at once (the benchmark with 8 threads runs 1.5 times slower when all spin).
+// owner, so a newcomer sleeps at once (with 8 threads on one section, spinning by every waiter made
+// bench/ThreadLock_benchmark's contended round 1.5 to 2 times slower).
 constexpr int kSpins = 100;
 
 bool TryTake(LPCRITICAL_SECTION cs, LONG& state) {
