@@ -275,13 +275,12 @@ struct MessageQueue : Waitable {
 
     // The posters' side.
     CRITICAL_SECTION lock;
-    MessageRing posted;      // guarded by lock: the newer messages
-    size_t inHandAtSwap = 0; // guarded by lock: taken.size() when it last took over posted
-    std::atomic<bool> postedHint{
-        false};           // !posted.empty(), written under lock: the owner looks before locking
-    DWORD lastTime = 0;   // guarded by lock: the time stamp of the newest message
-    bool waiting = false; // guarded by lock: the owner sleeps on cond until a post wakes it
-    bool closed = false;  // guarded by lock: the thread has ended; nothing more is queued
+    MessageRing posted;                  // guarded by lock: the newer messages
+    size_t inHandAtSwap = 0;             // guarded by lock: taken.size() when it last took over posted
+    std::atomic<bool> postedHint{false}; // !posted.empty(), written under lock, read by the owner unlocked
+    DWORD lastTime = 0;                  // guarded by lock: the time stamp of the newest message
+    bool waiting = false;                // guarded by lock: the owner sleeps on cond until a post wakes it
+    bool closed = false;                 // guarded by lock: the thread has ended; nothing more is queued
 
     // The owner's side, on a cache line of its own.
     alignas(64) MessageRing taken; // the owning thread's: the older messages
@@ -333,7 +332,7 @@ struct PostTarget {
 __attribute__((tls_model("initial-exec"))) thread_local PostTarget t_postTarget;
 
 MessageQueue* PostQueue(DWORD id) {
-    if (id == 0 || t_postTarget.id != id) {
+    if (t_postTarget.id != id || !t_postTarget.queue) {
         std::shared_ptr<MessageQueue> queue = FindQueue(id);
         if (!queue) {
             return nullptr;
@@ -584,12 +583,13 @@ constexpr LONG kLocked = 1;
 constexpr LONG kWoken = 2;
 constexpr LONG kSleeper = 4;
 
-// How many times a thread that finds the section owned looks again before it sleeps, while no other thread
-// sleeps on it. A critical section is usually a few instructions long, so the owner is likely to leave
-// while one thread spins; once others sleep, more spinners would only take the state's cache line from the
-// owner, so a newcomer sleeps at once (with 8 threads on one section, spinning by every waiter made
-// bench/ThreadLock_benchmark's contended round 1.5 to 2 times slower).
-constexpr int kSpins = 100;
+// A thread that finds the section owned looks again, while no other thread sleeps on it, after 1, 2, 4, ...
+// up to kMaxSpinDelay pauses, before it sleeps. A critical section is usually a few instructions long, so the
+// owner is likely to leave meanwhile; the growing delays keep the spinner off the state's cache line, which
+// the owner needs for every enter and leave (looking after every pause made two threads on one section
+// about half as fast as a pthread mutex in bench/ThreadLock_benchmark; these delays make them faster). Once
+// others sleep, a newcomer sleeps at once: more spinners would only take the line from the owner.
+constexpr int kMaxSpinDelay = 256;
 
 bool TryTake(LPCRITICAL_SECTION cs, LONG& state) {
     return __atomic_compare_exchange_n(&cs->State, &state, state | kLocked, false, __ATOMIC_ACQUIRE,
@@ -597,7 +597,7 @@ bool TryTake(LPCRITICAL_SECTION cs, LONG& state) {
 }
 
 void EnterContended(LPCRITICAL_SECTION cs) {
-    for (int spin = 0; spin < kSpins; ++spin) {
+    for (int delay = 1; delay <= kMaxSpinDelay; delay *= 2) {
         LONG state = __atomic_load_n(&cs->State, __ATOMIC_RELAXED);
         if ((state & kLocked) == 0 && TryTake(cs, state)) {
             return;
@@ -605,7 +605,9 @@ void EnterContended(LPCRITICAL_SECTION cs) {
         if (state >= kSleeper) {
             break;
         }
-        Pause();
+        for (int i = 0; i < delay; ++i) {
+            Pause();
+        }
     }
     __atomic_add_fetch(&cs->State, kSleeper, __ATOMIC_SEQ_CST);
     bool woken = false; // woken by a leave, and kWoken not yet cleared by this thread
