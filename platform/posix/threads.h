@@ -2,8 +2,10 @@
 //
 // What a caller can rely on, and where it differs from Windows (platform/README.md has the table):
 //  - CRITICAL_SECTION is recursive and owned per thread. An uncontended enter or leave is one atomic
-//    operation on the section itself; a contended enter spins briefly, then sleeps in the kernel. Leaving a
-//    section that the calling thread does not own does nothing (Windows leaves it corrupted).
+//    operation on the section itself; a contended enter spins briefly while nobody sleeps on the section,
+//    then sleeps in the kernel. A free section goes to whichever thread comes first: a running thread may
+//    take it before a woken sleeper, so a section is not handed over in order. Leaving a section that the
+//    calling thread does not own does nothing (Windows leaves it corrupted).
 //  - A HANDLE names an event or a thread. Handles come from one table of the process and a value is never
 //    handed out twice, so a closed or invented handle is refused (FALSE / WAIT_FAILED, ERROR_INVALID_HANDLE)
 //    instead of reaching another object. The object itself lives until its last user is done: a thread
@@ -44,7 +46,8 @@ typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 
 // A recursive lock owned per thread. The fields belong to the layer; callers only pass its address.
 struct CRITICAL_SECTION {
-    LONG State;  // 0 free, 1 owned, 2 owned and a thread may be sleeping on it (changed atomically)
+    LONG State;  // owned, a sleeper woken, the number of sleepers (changed atomically)
+    LONG Wakes;  // counts the wake-ups of sleepers, which sleep on it (changed atomically)
     DWORD Owner; // id of the owning thread, 0 when free (read atomically by other threads)
     LONG Depth;  // levels held by the owner; touched by the owner only
 };
