@@ -106,21 +106,31 @@ bool CServiceThread::StopThread(DWORD dwMillSeconds) {
 }
 
 bool CServiceThread::TerminateThread(DWORD dwExitCode) {
-    const TerminationHold hold;
-    if (IsRuning()) {
-        ::TerminateThread(m_hThreadHandle, dwExitCode);
-        if (GetCurrentThreadId() == m_uThreadID) {
-            // The worker's own cycle cannot wait for its end. On Windows the call does not come back; on the
-            // Linux layer the worker ends once the cycle has returned. Its handle stays held until released,
-            // as for a worker that ended by itself.
+    BOOL requested = FALSE;
+    {
+        const TerminationHold hold;
+        if (!IsRuning()) {
+            ReleaseHandle();
             return true;
         }
-        // The platform's termination is asynchronous (on the Linux layer the worker ends only once its code
-        // has seen the request): until the handle is signalled the worker may still be running code of this
-        // object.
+        requested = ::TerminateThread(m_hThreadHandle, dwExitCode);
+        if (GetCurrentThreadId() != m_uThreadID) {
+            // The platform's termination is asynchronous (on the Linux layer the worker ends only once its
+            // code has seen the request): until the handle is signalled the worker may still be running code
+            // of this object.
+            WaitForSingleObject(m_hThreadHandle, INFINITE);
+            ReleaseHandle();
+            return true;
+        }
+    }
+    // Called from the worker's own cycle, which cannot wait for its own end. Its handle stays held until
+    // released, as for a worker that ended by itself. On the Linux layer the request is now pending and the
+    // worker ends once the cycle has returned. On Windows the kernel ends the thread itself, which wine does
+    // a moment after the call has returned: the cycle must not run on meanwhile, so the thread waits for its
+    // own end, which never comes back.
+    if (requested && !QzThreadTerminationPoint()) {
         WaitForSingleObject(m_hThreadHandle, INFINITE);
     }
-    ReleaseHandle();
     return true;
 }
 
