@@ -100,8 +100,8 @@ int RunBrowse(const BrowseOptions& options) {
         Complain("browse", address + ": failed to load: " + failure);
         return kExitFailed;
     }
-    // WebKit refuses some addresses (ports it blocks) by showing a blank page in their place, without a
-    // failure.
+    // A browser may refuse an address (a port it blocks) by showing a blank page in its place, without a
+    // failure; the Linux control reports such a refusal in StatusText itself.
     const std::string shown = static_cast<LPCTSTR>(view.GetLocationURL());
     if (shown == kBlankPage && address != kBlankPage) {
         Complain("browse",

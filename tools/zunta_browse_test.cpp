@@ -105,9 +105,9 @@ TEST(ZuntaBrowse, PagesThatFailToLoad) {
         {"/tmp/qz-zunta-no-such-page.html", "/tmp/qz-zunta-no-such-page.html: no such file"},
         {"file:///tmp/qz-zunta-no-such-page.html",
          "file:///tmp/qz-zunta-no-such-page.html: failed to load: Error opening file"},
-        // A port that WebKit blocks: it shows a blank page in place of the address.
+        // A port that WebKit blocks: the control reports the refusal as a failed load.
         {"http://127.0.0.1:6000/page.html",
-         "http://127.0.0.1:6000/page.html: failed to load: the browser refused the address"}};
+         "http://127.0.0.1:6000/page.html: failed to load: Not allowed to use restricted network port"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
         for (const char* mode : {"--title", "--screenshot"}) {
