@@ -7,7 +7,7 @@
 // failed in LocationURL, an empty LocationName, and WebKit's description of the failure in StatusText;
 // WebKit's own error page is not shown. A load ended by Stop is not a failure. An address WebKit refuses
 // to load at all (a restricted port) fails the same way, although WebKit itself shows an empty page and
-// reports no failure.
+// reports no failure. A load whose web process ends by itself (a crash) fails too.
 //
 // A page whose script never ends keeps its web process from answering, and WebKit then neither stops nor
 // starts a load in it. Once WebKit finds the process unresponsive while a Stop or a navigation waits on it,
@@ -283,6 +283,8 @@ public:
         g_signal_connect(m_widget, "notify::uri", G_CALLBACK(&CWebKitSite::OnLoadingChanged), this);
         g_signal_connect(m_widget, "notify::is-web-process-responsive",
                          G_CALLBACK(&CWebKitSite::OnResponsivenessChanged), this);
+        g_signal_connect(m_widget, "web-process-terminated", G_CALLBACK(&CWebKitSite::OnWebProcessTerminated),
+                         this);
     }
 
     ~CWebKitSite() override {
@@ -531,6 +533,35 @@ private:
             (site->m_stopping || site->m_expectStart)) {
             site->EndUnresponsiveProcess();
         }
+    }
+
+    // A web process that ends by itself (a crash, or WebKit's memory limit) takes the load it ran with it,
+    // without a failure or a finish from WebKit: the load ends here as failed, or as stopped when Stop was
+    // waiting for it. WebKit starts a new process for the next load. A process the control ended itself is
+    // handled where it ends it.
+    static void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                       gpointer data) {
+        if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+            static_cast<CWebKitSite*>(data)->WebProcessEnded(
+                reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                    ? "The page's web process used too much memory"
+                    : "The page's web process ended unexpectedly");
+        }
+    }
+
+    void WebProcessEnded(const char* why) {
+        if (!m_busy) {
+            return; // no load to end: the next navigation starts a new process
+        }
+        ++m_generation; // a title read of the ended page never completes anything
+        m_expectStart = false;
+        m_start = nullptr;
+        if (!m_stopping) {
+            m_failed = true;
+            m_statusText = why;
+        }
+        m_stopping = false;
+        Complete();
     }
 
     // Ends the page's web process, which no longer answers: a load being stopped ends as stopped, and a

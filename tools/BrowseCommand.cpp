@@ -7,6 +7,7 @@
 #include "Quorvel_Zunta.h"
 #include "classlib/Exception.h"
 #include "classlib/MessagePump.h"
+#include "classlib/WebBrowserDispatch.h"
 
 #include <cctype>
 #include <cstdio>
@@ -15,9 +16,6 @@
 namespace zunta {
 namespace {
 
-// The browser control's StatusText property, which tells why the last load failed. The view has no
-// accessor of its own for it; the browser window inside the view answers the control's dispatch.
-constexpr DISPID kDispidStatusText = 404;
 constexpr LONG kReadyStateComplete = 4;
 
 // An address as given ("scheme:..."), or a path turned into a file address. A letter and a colon is a
@@ -36,10 +34,13 @@ bool IsAddress(const std::string& text) {
     return std::isalpha(static_cast<unsigned char>(text[0])) != 0;
 }
 
+// The browser control's StatusText property, which tells why the last load failed. The view has no accessor
+// of its own for it; the browser window inside the view answers the control's dispatch.
 std::string StatusText(CHtmlBrower& view) {
     CString text;
     try {
-        view.GetBrowserWnd()->InvokeHelper(kDispidStatusText, DISPATCH_PROPERTYGET, VT_BSTR, &text, nullptr);
+        view.GetBrowserWnd()->InvokeHelper(WebBrowserDispid::StatusText, DISPATCH_PROPERTYGET, VT_BSTR, &text,
+                                           nullptr);
     } catch (CException* e) {
         e->Delete();
         return {};

@@ -13,8 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <netinet/in.h>
 #include <string>
@@ -230,6 +234,98 @@ TEST_F(WebBrowserLive, ComesBackFromAScriptThatNeverEnds) {
         EXPECT_STREQ(browser.get_LocationName(), "File Page");
         ASSERT_TRUE(Load(server.Url("/a.html")));
         EXPECT_STREQ(browser.get_LocationName(), "Page A");
+    }
+}
+
+// Kills the web processes among this process's descendants (WebKit's helpers may sit under a sandbox
+// launcher); answers how many it killed.
+int KillWebProcesses() {
+    std::vector<pid_t> parents = {getpid()};
+    int killed = 0;
+    for (size_t i = 0; i < parents.size(); ++i) {
+        DIR* proc = opendir("/proc");
+        if (!proc) {
+            return killed;
+        }
+        while (const dirent* entry = readdir(proc)) {
+            const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+            if (pid <= 0) {
+                continue;
+            }
+            // /proc/PID/stat: "pid (name) state ppid ...", the name possibly holding spaces or parentheses.
+            std::ifstream statFile("/proc/" + std::to_string(pid) + "/stat");
+            std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+            const size_t open = stat.find('('), close = stat.rfind(')');
+            if (open == std::string::npos || close == std::string::npos || close < open) {
+                continue;
+            }
+            const std::string name = stat.substr(open + 1, close - open - 1);
+            char state = 0;
+            int ppid = 0;
+            if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) != 2 || ppid != parents[i]) {
+                continue;
+            }
+            // The kernel keeps 15 characters of the name: "WebKitWebProces".
+            if (name.compare(0, 15, "WebKitWebProcess", 15) == 0 && state != 'Z') {
+                if (kill(pid, SIGKILL) == 0) {
+                    ++killed;
+                }
+            } else {
+                parents.push_back(pid);
+            }
+        }
+        closedir(proc);
+    }
+    return killed;
+}
+
+// A web process that ends on its own during a load (killed here, as a crash would end it) ends the load as
+// failed, whether the page had started arriving or WebKit had not yet started the load, and as stopped when
+// Stop was waiting for it; the next navigation loads in a new process.
+TEST_F(WebBrowserLive, ALoadWhoseWebProcessDiesFailsAndTheNextLoads) {
+    LocalHttpServer server;
+    ASSERT_TRUE(Load(fileUrl));
+    struct Case {
+        const char* path;    // the page being loaded
+        const char* running; // requested once its load is well under way; null: killed at once
+        bool stop;           // Stop is asked for first (a looping page keeps it waiting)
+    } const cases[] = {{"/slow.html", "/slow.html", false},
+                       {"/loop.html", "/looping.txt", false},
+                       {"/b.html", nullptr, false},
+                       {"/loop.html", "/looping.txt", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + (c.stop ? ", stopped" : ""));
+        const std::string url = server.Url(c.path);
+        if (c.running) {
+            const int before = server.Requests(c.running);
+            Navigate(url);
+            ASSERT_TRUE(
+                AfxPumpUntilTrue([&] { return server.Requests(c.running) > before; }, kLoadTimeoutMs));
+            AfxPumpUntilTrue([] { return false; }, 200); // let the first bytes arrive
+        } else {
+            Navigate(url);
+        }
+        if (c.stop) {
+            browser.Stop();
+        }
+        ASSERT_TRUE(browser.get_Busy());
+
+        ASSERT_GT(KillWebProcesses(), 0);
+        ASSERT_TRUE(WaitReady());
+        EXPECT_FALSE(browser.get_Busy());
+        EXPECT_STREQ(browser.get_LocationURL(), url.c_str());
+        if (c.stop) {
+            EXPECT_STREQ(browser.get_StatusText(), ""); // stopped, not failed
+        } else {
+            EXPECT_STREQ(browser.get_LocationName(), "");
+            EXPECT_STREQ(browser.get_StatusText(), "The page's web process ended unexpectedly");
+        }
+
+        ASSERT_TRUE(Load(server.Url("/a.html")));
+        EXPECT_FALSE(browser.get_Busy());
+        EXPECT_STREQ(browser.get_LocationURL(), server.Url("/a.html").c_str());
+        EXPECT_STREQ(browser.get_LocationName(), "Page A");
+        EXPECT_STREQ(browser.get_StatusText(), "");
     }
 }
 
