@@ -31,15 +31,12 @@ public:
             if (run.error_occurred || !(median || run.run_type == Run::RT_Iteration)) {
                 continue;
             }
-            std::string name = run.run_name.str();
             // Benchmarks that wait on other threads measure wall time ("/real_time"); the rest CPU time,
-            // which other load on the machine disturbs less.
-            const std::string realTime = "/real_time";
-            const bool wall = name.size() > realTime.size() &&
-                              name.compare(name.size() - realTime.size(), realTime.size(), realTime) == 0;
-            if (wall) {
-                name.resize(name.size() - realTime.size());
-            }
+            // which other load on the machine disturbs less. The thread count ("/threads:N") is an argument.
+            benchmark::BenchmarkName parts = run.run_name;
+            const bool wall = parts.time_type == "real_time";
+            parts.time_type.clear();
+            const std::string name = parts.str();
             const size_t first = name.find('/');
             if (first == std::string::npos) {
                 continue;
