@@ -1,5 +1,10 @@
 #include "fileinfo/WinFileInfo.h"
 
+#include "platform/ByteReader.h"
+#include "platform/VersionFile.h"
+#include "platform/VersionTree.h"
+
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -36,8 +41,30 @@ void CWinFileInfo::Reset() {
     std::memset(m_cbInfoBlock, 0, sizeof m_cbInfoBlock);
 }
 
+bool CWinFileInfo::InBlock(const void* p, size_t width) const {
+    const BYTE* at = static_cast<const BYTE*>(p);
+    return at >= m_cbInfoBlock && at <= m_cbInfoBlock + kInfoBlockSize &&
+           width <= static_cast<size_t>(m_cbInfoBlock + kInfoBlockSize - at);
+}
+
+bool CWinFileInfo::BlockIsSound() const {
+    // The tree leads the block on every target, and its narrow text follows it: the system puts the narrow
+    // copy of a value at the value's offset past the tree, so the tree may take up half the block at most.
+    const DWORD treeLength = m_cbInfoBlock[0] | (m_cbInfoBlock[1] << 8);
+    return 2 * treeLength + 4 <= m_dwInfoSize &&
+           qz_platform::VersionTree::IsWellFormed(qz_platform::ByteReader(m_cbInfoBlock, treeLength));
+}
+
 bool CWinFileInfo::OpenWinFile(LPCTSTR lpszFileName) {
     Reset();
+
+    // The system's functions trust the file; they are handed only one that the bounded reader finds sound.
+    // The block serves as the check's scratch space.
+    const bool sound = qz_platform::VersionFile::IsSound(lpszFileName, m_cbInfoBlock, kInfoBlockSize);
+    std::memset(m_cbInfoBlock, 0, sizeof m_cbInfoBlock);
+    if (!sound) {
+        return false;
+    }
 
     DWORD dwHandle = 0;
     const DWORD dwSize = GetFileVersionInfoSizeA(lpszFileName, &dwHandle);
@@ -46,34 +73,33 @@ bool CWinFileInfo::OpenWinFile(LPCTSTR lpszFileName) {
     }
     m_dwInfoSize = dwSize;
 
-    // Always the whole block, never the reported size.
-    if (!GetFileVersionInfoA(lpszFileName, dwHandle, kInfoBlockSize, m_cbInfoBlock)) {
+    // Always the whole block, never the reported size. A block that does not hold what the size promised
+    // (the file changed since the check) is not kept: every later query would run over it.
+    if (!GetFileVersionInfoA(lpszFileName, dwHandle, kInfoBlockSize, m_cbInfoBlock) || !BlockIsSound()) {
+        std::memset(m_cbInfoBlock, 0, sizeof m_cbInfoBlock);
         return false;
     }
 
     LPVOID pTranslation = nullptr;
     UINT uLength = 0;
     if (VerQueryValueA(m_cbInfoBlock, "\\VarFileInfo\\Translation", &pTranslation, &uLength) &&
-        pTranslation != nullptr) {
-        // The first entry: language, then code page. Read only if both words lie inside the block.
+        InBlock(pTranslation, 2 * sizeof(WORD))) {
+        // The first entry: language, then code page.
         const BYTE* at = static_cast<const BYTE*>(pTranslation);
-        if (at >= m_cbInfoBlock && at + 2 * sizeof(WORD) <= m_cbInfoBlock + kInfoBlockSize) {
-            WORD wLanguage = 0, wCodePage = 0;
-            std::memcpy(&wLanguage, at, sizeof wLanguage);
-            std::memcpy(&wCodePage, at + sizeof wLanguage, sizeof wCodePage);
-            m_dwTranslation = (static_cast<DWORD>(wLanguage) << 16) | wCodePage;
-        }
+        WORD wLanguage = 0, wCodePage = 0;
+        std::memcpy(&wLanguage, at, sizeof wLanguage);
+        std::memcpy(&wCodePage, at + sizeof wLanguage, sizeof wCodePage);
+        m_dwTranslation = (static_cast<DWORD>(wLanguage) << 16) | wCodePage;
     }
 
+    // A fixed part is 52 bytes inside the block, on its 4-byte boundary: a host reads it through the view.
+    // What a root typed as text answers (its narrow copy, at any offset) is no fixed part.
     LPVOID pFixed = nullptr;
     uLength = 0;
-    if (!VerQueryValueA(m_cbInfoBlock, "\\", &pFixed, &uLength) || pFixed == nullptr ||
-        uLength != sizeof(VS_FIXEDFILEINFO)) {
+    if (!VerQueryValueA(m_cbInfoBlock, "\\", &pFixed, &uLength) || uLength != sizeof(VS_FIXEDFILEINFO) ||
+        !InBlock(pFixed, sizeof(VS_FIXEDFILEINFO)) ||
+        reinterpret_cast<uintptr_t>(pFixed) % alignof(VS_FIXEDFILEINFO) != 0) {
         // No view onto a fixed part that is not one: the numeric getters then report false.
-        return false;
-    }
-    const BYTE* at = static_cast<const BYTE*>(pFixed);
-    if (at < m_cbInfoBlock || at + sizeof(VS_FIXEDFILEINFO) > m_cbInfoBlock + kInfoBlockSize) {
         return false;
     }
     m_pFixedFileInfo = static_cast<VS_FIXEDFILEINFO*>(pFixed);
@@ -94,6 +120,14 @@ LPCTSTR CWinFileInfo::QueryValue(LPCTSTR lpszValueName) {
     LPVOID pValue = nullptr;
     UINT uLength = 0;
     VerQueryValueA(m_cbInfoBlock, szSubBlock, &pValue, &uLength);
+    // Only text that lies inside the block with its terminator is handed out, whatever the query claims.
+    if (pValue == nullptr || !InBlock(pValue, uLength)) {
+        return nullptr;
+    }
+    const BYTE* at = static_cast<const BYTE*>(pValue);
+    if (std::memchr(at, 0, static_cast<size_t>(m_cbInfoBlock + kInfoBlockSize - at)) == nullptr) {
+        return nullptr;
+    }
     return static_cast<LPCTSTR>(pValue);
 }
 

@@ -29,8 +29,14 @@ public:
     CWinFileInfo& operator=(const CWinFileInfo& other);
 
     // Resets the reader, then loads the version information of the file at lpszFileName. True when it was
-    // loaded and holds a fixed part of exactly 52 bytes. A false result after the block was loaded (no valid
-    // fixed part) still leaves the strings and the translation to query; the view is then null.
+    // loaded and holds a fixed part of exactly 52 bytes on its 4-byte boundary. A false result after the
+    // block was loaded (no valid fixed part) still leaves the strings and the translation to query; the view
+    // is then null.
+    //
+    // Files are untrusted: before the platform's version calls see a file, the project's bounded reader
+    // checks it (platform/VersionFile.h), and a file it refuses answers false with nothing loaded, as a file
+    // without version information does. A delivered block whose tree does not fit the reported size is
+    // dropped (false, size recorded), and every address the platform answers is checked against the block.
     bool OpenWinFile(LPCTSTR lpszFileName);
 
     // The text of the string value named lpszValueName under the reader's translation, or null: no such
@@ -70,4 +76,8 @@ protected:
 
 private:
     void Reset();
+    // Whether [p, p + width) lies inside the block.
+    bool InBlock(const void* p, size_t width) const;
+    // Whether the block's tree keeps its lengths inside what the platform reported and delivered.
+    bool BlockIsSound() const;
 };

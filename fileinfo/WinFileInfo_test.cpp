@@ -83,20 +83,23 @@ std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes
 // Where the parts of a fixture DLL lie: its one resource section holds the directory of one resource
 // (type, name, language, data entry, in that order) and then the resource itself.
 struct Layout {
-    size_t peHeader = 0, rsrc = 0, typeEntry = 0, nameDirectory = 0, languageEntry = 0, dataEntry = 0,
-           tree = 0;
-    uint32_t treeSize = 0;
+    size_t peHeader = 0, sectionTable = 0, rsrcHeader = 0, rsrc = 0, typeEntry = 0, nameDirectory = 0,
+           languageEntry = 0, dataEntry = 0, tree = 0;
+    uint32_t rsrcAddress = 0, rsrcRawSize = 0, treeSize = 0;
 };
 
 Layout Locate(const std::vector<uint8_t>& dll) {
     Layout l;
     l.peHeader = Get32(dll, 0x3C);
     const size_t optional = l.peHeader + 24;
-    const size_t sections = optional + (dll.at(l.peHeader + 20) | (dll.at(l.peHeader + 21) << 8));
+    l.sectionTable = optional + (dll.at(l.peHeader + 20) | (dll.at(l.peHeader + 21) << 8));
     const int count = dll.at(l.peHeader + 6);
     for (int i = 0; i < count; ++i) {
-        const size_t s = sections + 40u * i;
+        const size_t s = l.sectionTable + 40u * i;
         if (std::memcmp(&dll.at(s), ".rsrc", 5) == 0) {
+            l.rsrcHeader = s;
+            l.rsrcAddress = Get32(dll, s + 12);
+            l.rsrcRawSize = Get32(dll, s + 16);
             l.rsrc = Get32(dll, s + 20);
         }
     }
@@ -225,14 +228,28 @@ TEST(WinFileInfo, TheFirstTranslationChoosesTheStringTable) {
     }
 }
 
-TEST(WinFileInfo, TheVersionResourceNamedOneInUsEnglishIsRead) {
-    Probe r;
-    ASSERT_TRUE(r.OpenWinFile(Fixture("languages").c_str()));
-    DWORD ms = 0, ls = 0;
-    EXPECT_TRUE(r.GetFileVersion(ms, ls));
-    EXPECT_EQ(ms, 0x00090000u);
-    EXPECT_EQ(ls, 0x00000003u);
-    EXPECT_EQ(r.m_dwTranslation, 0x040904B0u);
+// Which language of the version resource is read, as the system functions pick it for a user of US English:
+// neutral, US English, English with the neutral sublanguage, else the first one listed. Each fixture's
+// FILEVERSION ends in the language it was written under (except the oldest one's).
+TEST(WinFileInfo, TheVersionResourceIsReadInTheLanguageTheSystemPicks) {
+    struct Case {
+        const char* file;
+        DWORD language;
+    } const cases[] = {
+        {"languages", 3},            // German and US English (9.0.0.3), and a resource under a name
+        {"languages_two", 0x007F},   // 0x0400 and 0x007F: neither is preferred
+        {"languages_three", 0x0009}, // German, English with the neutral sublanguage, Austrian German
+        {"languages_other", 0x0407}, // German, British English, Austrian German: the first one
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Probe r;
+        ASSERT_TRUE(r.OpenWinFile(Fixture(c.file).c_str()));
+        DWORD ms = 0, ls = 0;
+        EXPECT_TRUE(r.GetFileVersion(ms, ls));
+        EXPECT_EQ(ms, 0x00090000u);
+        EXPECT_EQ(ls & 0xFFFF, c.language);
+    }
 }
 
 TEST(WinFileInfo, TextBeyondAsciiComesOutNarrow) {
@@ -282,10 +299,11 @@ TEST(WinFileInfo, AFreshReaderAnswersNothing) {
     EXPECT_EQ(r.QueryValue(nullptr), nullptr);
 }
 
-// Files that break at the PE level, made from the full fixture. Opening each one fails after the full
-// fixture was opened, and nothing of the full fixture is left. (A resource address outside every section
-// is among the layer's own tests: the system functions under wine fault on it.)
-TEST(WinFileInfo, AFailedOpeningLeavesNothingOfTheFileBefore) {
+// Hostile files, made from the fixtures: each breaks the headers, the resource directory or the tree in a
+// way that a reader trusting the file would follow out of the file or out of the block. Opening each one
+// fails after the full fixture was opened, and nothing of either is left: the file is refused before the
+// version calls read it, on every target.
+TEST(WinFileInfo, HostileFilesAreRefusedWithNothingLoaded) {
     const std::vector<uint8_t> dll = ReadFile(Fixture("full"));
     ASSERT_GT(dll.size(), 512u);
     const Layout l = Locate(dll);
@@ -295,20 +313,52 @@ TEST(WinFileInfo, AFailedOpeningLeavesNothingOfTheFileBefore) {
         Put32(copy, at, value);
         return copy;
     };
+    auto patched16 = [&](size_t at, uint16_t value) {
+        std::vector<uint8_t> copy = dll;
+        Put16(copy, at, value);
+        return copy;
+    };
+    // Two languages listed out of order: the system's search by halves and a reader that looks at every
+    // entry would read different resources.
+    std::vector<uint8_t> unsorted = ReadFile(Fixture("languages_two"));
+    const Layout u = Locate(unsorted);
+    std::swap_ranges(unsorted.begin() + static_cast<long>(u.languageEntry),
+                     unsorted.begin() + static_cast<long>(u.languageEntry + 8),
+                     unsorted.begin() + static_cast<long>(u.languageEntry + 8));
+    ASSERT_GE(Get32(dll, l.rsrcHeader - 40 + 16), 0x200u); // the file data of the section before .rsrc
+    const size_t stringFileInfo = l.tree + 92;
+    const size_t varFileInfo = l.tree + Get32(dll, l.tree) % 0x10000 - 68; // the last child of the root
+    ASSERT_EQ(std::memcmp(&dll.at(varFileInfo + 6), u"VarFileInfo", 22), 0);
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
     } const cases[] = {
+        // Headers cut short.
         {"empty", truncated(0)},
         {"only_mz", truncated(2)},
         {"cut_in_pe_headers", truncated(l.peHeader + 30)},
+        {"cut_in_section_table", truncated(l.sectionTable + 20)},
         {"cut_in_resource_directory", truncated(l.rsrc + 20)},
         {"cut_in_fixed_part", truncated(l.tree + 60)},
         {"no_pe_signature", patched(l.peHeader, 0x00005850)},
+        // The section before the resource's moved to end just past the directory's root: the system reads
+        // the whole directory from the root's section.
+        {"sections_overlap_at_the_directory", patched(l.rsrcHeader - 40 + 12, l.rsrcAddress - 0x1FF)},
+        // The data entry pointing outside the file or its section.
+        {"resource_in_no_section", patched(l.dataEntry, 0x7FFF0000)},
+        {"resource_past_its_section", patched(l.dataEntry, l.rsrcAddress + l.rsrcRawSize - 16)},
         {"resource_size_past_the_end", patched(l.dataEntry + 4, 0x7FFFFFF0)},
+        // Resource directories that loop.
         {"type_directory_points_at_itself", patched(l.typeEntry + 4, 0x80000000)},
+        {"name_level_points_at_the_root", patched(l.nameDirectory + 16 + 4, 0x80000000)},
         {"language_level_is_a_directory",
          patched(l.languageEntry + 4, 0x80000000 | static_cast<uint32_t>(l.nameDirectory - l.rsrc))},
+        {"languages_out_of_order", unsorted},
+        // Tree lengths that pass what was read: the root past the resource, children past their parents.
+        {"root_longer_than_the_resource", patched16(l.tree, 0x8000)},
+        {"child_longer_than_the_root", patched16(stringFileInfo, 0xFFF0)},
+        {"grandchild_longer_than_its_parent", patched16(varFileInfo + 32, 0x0400)},
+        {"child_shorter_than_its_header", patched16(stringFileInfo, 4)},
     };
     std::vector<std::string> paths = {Fixture("noversion"), Fixture("does_not_exist"), QZ_FIXTURE_DIR,
                                       Fixture("limit_over")};
@@ -325,31 +375,49 @@ TEST(WinFileInfo, AFailedOpeningLeavesNothingOfTheFileBefore) {
     }
 }
 
-// Trees that are odd but still hold a fixed part, made from the full fixture.
-TEST(WinFileInfo, OddTreesGiveClearAnswers) {
+// Trees that load but hold no valid fixed part: false, no view, although the size was recorded.
+//  - a fixed part of 50 bytes (the children still start where they are);
+//  - a root typed as text whose narrow value is 52 bytes: the version calls answer that text for "\", at an
+//    odd address, and a host would read the numbers through a misaligned pointer. The root's wLength is 143
+//    (odd, so the narrow copy after the tree lands on an odd offset); its 52 text units are 51 letters and a
+//    terminator just past the root's end, inside the resource of 148 bytes.
+TEST(WinFileInfo, TreesWithoutAValidFixedPartAnswerFalse) {
     const std::vector<uint8_t> dll = ReadFile(Fixture("full"));
     const Layout l = Locate(dll);
-    const size_t stringFileInfo = l.tree + 92;
 
-    // The string table's parent claims more than the root holds: it is read up to the root's end, and the
-    // translation table after it is lost, so the strings are looked up under 00000000.
-    std::vector<uint8_t> overlong = dll;
-    Put16(overlong, stringFileInfo, 0xFFF0);
-    Probe r;
-    EXPECT_TRUE(r.OpenWinFile(WriteFile("odd_overlong_child", overlong).c_str()));
-    EXPECT_EQ(r.m_dwTranslation, 0u);
-    EXPECT_EQ(r.GetFileVersion(), nullptr);
-    EXPECT_NE(r.GetFixedFileInfo(), nullptr);
-
-    // A fixed part of 48 bytes is no fixed part: false, no view, although the size was recorded.
     std::vector<uint8_t> shortFixed = dll;
-    Put16(shortFixed, l.tree + 2, 48);
-    EXPECT_FALSE(r.OpenWinFile(WriteFile("odd_short_fixed_part", shortFixed).c_str()));
-    EXPECT_GT(r.m_dwInfoSize, 0u);
-    EXPECT_EQ(r.GetFixedFileInfo(), nullptr);
-    DWORD ms = 1, ls = 1;
-    EXPECT_FALSE(r.GetFileVersion(ms, ls));
-    EXPECT_EQ(ms, 0u);
+    Put16(shortFixed, l.tree + 2, 50);
+
+    std::vector<uint8_t> textRoot = dll;
+    std::vector<uint8_t> tree = {143, 0, 52, 0, 1, 0};
+    for (char16_t c : std::u16string(u"VS_VERSION_INFO") + u'\0') {
+        tree.push_back(static_cast<uint8_t>(c));
+        tree.push_back(0);
+    }
+    tree.resize(40, 0);
+    for (int i = 0; i < 51; ++i) {
+        tree.push_back('A');
+        tree.push_back(0);
+    }
+    tree.resize(148, 0);
+    std::copy(tree.begin(), tree.end(), textRoot.begin() + static_cast<long>(l.tree));
+    Put32(textRoot, l.dataEntry + 4, static_cast<uint32_t>(tree.size()));
+
+    struct Case {
+        const char* name;
+        const std::vector<uint8_t>& bytes;
+    } const cases[] = {{"odd_short_fixed_part", shortFixed}, {"odd_text_root", textRoot}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Probe r;
+        EXPECT_FALSE(r.OpenWinFile(WriteFile(c.name, c.bytes).c_str()));
+        EXPECT_GT(r.m_dwInfoSize, 0u);
+        EXPECT_EQ(r.GetFixedFileInfo(), nullptr);
+        DWORD ms = 1, ls = 1;
+        EXPECT_FALSE(r.GetFileVersion(ms, ls));
+        EXPECT_EQ(ms, 0u);
+        EXPECT_EQ(ls, 0u);
+    }
 }
 
 TEST(WinFileInfo, TextFromAnEarlierOpeningChangesOnReopening) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Compares the Linux layer's version calls with the system functions under wine, file by file, on every PE
-# file of a folder (by default wine's own 32-bit libraries: files nobody here wrote).
+# file of a folder (by default wine's own 32-bit libraries: files nobody here wrote), and on the build's
+# fixtures that hold the version resource in several languages (which one the system reads).
 # Usage: version_crosscheck.sh LINUX_DUMP WINDOWS_DUMP.exe BUILD_DIR [FOLDER]
 # Fields compared: the fixed part, the translation table and every string of the first string table. Block
 # sizes are compared too but only counted: the layer's may be larger when text needs more room in UTF-8.
@@ -19,6 +20,9 @@ export WINEPREFIX=$build/wineprefix WINEDEBUG=-all
 : > "$work/files.txt"
 for f in "$folder"/*; do
     [ -f "$f" ] && [ "$(head -c 2 "$f")" = MZ ] && echo "$f" >> "$work/files.txt"
+done
+for f in "$build"/fileinfo/fixtures/languages*.dll; do
+    [ -f "$f" ] && echo "$f" >> "$work/files.txt"
 done
 "$linux_dump" < "$work/files.txt" > "$work/layer.txt"
 # Strings come out in UTF-8 on both sides when wine's code page is UTF-8.

@@ -1,7 +1,7 @@
 // The version-resource reading of the Linux layer over arbitrary bytes: taken as a file (PE or ELF, through
-// the resource locator) and taken as a resource itself; each resource is built into a block of exactly the
-// size the layer reports (and into one too small for it), then queried. Every answer must lie inside the
-// block's extent, and the extent inside the buffer.
+// the resource locator) and taken as a resource itself; each resource is checked as the version reader checks
+// it, built into a block of exactly the size the layer reports (and into one too small for it), then queried.
+// Every answer must lie inside the block's extent, and the extent inside the buffer.
 #include "platform/ByteReader.h"
 #include "platform/ResourceLocator.h"
 #include "platform/VersionTree.h"
@@ -55,6 +55,12 @@ void QueryAll(const std::vector<uint8_t>& buffer, const std::string& extraPath) 
 
 void Exercise(const ByteReader& resource, const std::string& extraPath) {
     const uint32_t size = VersionTree::BlockSize(resource);
+    if (VersionTree::IsWellFormed(resource)) {
+        // What the version reader relies on when it takes a block of this layer: the tree and its narrow
+        // text after it fit the size reported.
+        uint16_t rootLength = 0;
+        Check(resource.U16(0, rootLength) && size >= 2u * rootLength + 4);
+    }
     if (size == 0) {
         return;
     }

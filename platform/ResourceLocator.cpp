@@ -96,74 +96,120 @@ public:
         return true;
     }
 
-    // The file offset of [rva, rva + width), which must lie in the file part of one section.
-    bool Map(uint64_t rva, uint64_t width, uint64_t& offset) const {
+    // The section that an address belongs to: the first one whose file data holds it, as the system's own
+    // lookups take it. -1 for none.
+    int SectionOf(uint64_t rva) const {
         for (uint16_t i = 0; i < sectionCount_; ++i) {
             const Section& s = sections_[i];
-            if (rva < s.virtualAddress) {
-                continue;
-            }
-            const uint64_t into = rva - s.virtualAddress;
-            if (into < s.rawSize && width <= s.rawSize - into) {
-                offset = uint64_t{s.rawOffset} + into;
-                return offset + width <= file_.Size();
+            if (rva >= s.virtualAddress && rva - s.virtualAddress < s.rawSize) {
+                return i;
             }
         }
-        return false;
+        return -1;
+    }
+
+    // The file offset of [rva + at, rva + at + width), which must lie in the file data of the section that
+    // `rva` belongs to: the system reads the resource directory and its data relative to the directory's
+    // root, inside the root's section, whatever other sections the addresses may fall in.
+    bool Map(uint64_t rva, uint64_t at, uint64_t width, uint64_t& offset) const {
+        const int index = SectionOf(rva);
+        if (index < 0) {
+            return false;
+        }
+        const Section& s = sections_[index];
+        const uint64_t into = rva - s.virtualAddress + at;
+        offset = uint64_t{s.rawOffset} + into;
+        return into <= s.rawSize && width <= s.rawSize - into && offset + width <= file_.Size();
     }
 
     bool DirectoryU32(uint32_t resourceRva, uint64_t at, uint32_t& out) const {
         uint64_t offset = 0;
-        return Map(uint64_t{resourceRva} + at, 4, offset) && U32(file_, offset, out);
+        return Map(resourceRva, at, 4, offset) && U32(file_, offset, out);
     }
 
     // The entry of a resource directory at `directory` (relative to the resource root) whose identifier is
     // `id`. Gives the entry's second word.
     bool Entry(uint32_t resourceRva, uint32_t directory, uint32_t id, uint32_t& target) const {
-        return Pick(resourceRva, directory, target, [id](uint32_t name) { return name == id ? 0 : -1; });
+        Directory d;
+        if (!ReadDirectory(resourceRva, directory, d)) {
+            return false;
+        }
+        uint64_t entry = 0;
+        return d.FindId(*this, resourceRva, id, entry) && DirectoryU32(resourceRva, entry + 4, target);
     }
 
     // The language entry that the system's resource lookup takes for a user of US English: neutral, then
-    // US English, then neutral with the default sublanguage, then the invariant language; else the first.
+    // US English, then English with the neutral sublanguage; else the first entry listed (in a well-formed
+    // directory, the lowest identifier). Found by experiment with the system functions; 0x0400, 0x007F and
+    // other English sublanguages are not preferred.
     bool Language(uint32_t resourceRva, uint32_t directory, uint32_t& target) const {
-        return Pick(resourceRva, directory, target, [](uint32_t name) {
-            const uint32_t preferred[] = {0x0000, 0x0409, 0x0400, 0x007F};
-            for (int rank = 0; rank < 4; ++rank) {
-                if (name == preferred[rank]) {
-                    return rank;
-                }
+        Directory d;
+        if (!ReadDirectory(resourceRva, directory, d) || d.total == 0) {
+            return false;
+        }
+        uint64_t entry = d.first;
+        constexpr uint32_t kPreferred[] = {0x0000, 0x0409, 0x0009};
+        for (const uint32_t preferred : kPreferred) {
+            uint64_t found = 0;
+            if (d.FindId(*this, resourceRva, preferred, found)) {
+                entry = found;
+                break;
             }
-            return 4;
-        });
+        }
+        return DirectoryU32(resourceRva, entry + 4, target);
     }
 
 private:
-    // The entry of the lowest rank (rank(name) < 0: never), the first of equal ones.
-    template <typename Rank>
-    bool Pick(uint32_t resourceRva, uint32_t directory, uint32_t& target, Rank rank) const {
+    // A resource directory: its named entries first, then its identified ones. Reading it checks every
+    // entry: each lies in the file, the named ones have the name bit, and the identifiers are 16-bit and
+    // strictly ascending, as the PE format requires. The system searches the identifiers by halves, so in a
+    // directory out of order it may find another entry than a reader that looks at each; such a file is
+    // refused, which keeps the entry read here the one the system reads.
+    struct Directory {
+        uint64_t first = 0;   // the first entry
+        uint64_t firstId = 0; // the first identified entry
+        uint32_t total = 0, ids = 0;
+
+        bool FindId(const PeImage& image, uint32_t resourceRva, uint32_t id, uint64_t& entry) const {
+            for (uint32_t i = 0; i < ids; ++i) {
+                uint32_t name = 0;
+                const uint64_t at = firstId + 8ull * i;
+                if (!image.DirectoryU32(resourceRva, at, name)) {
+                    return false;
+                }
+                if (name == id) {
+                    entry = at;
+                    return true;
+                }
+            }
+            return false;
+        }
+    };
+
+    bool ReadDirectory(uint32_t resourceRva, uint32_t directory, Directory& d) const {
         uint32_t counts = 0;
         if (!DirectoryU32(resourceRva, uint64_t{directory} + 12, counts)) {
             return false;
         }
-        const uint32_t total = (counts & 0xFFFF) + (counts >> 16);
-        int best = -1;
-        uint64_t bestEntry = 0;
-        for (uint32_t i = 0; i < total; ++i) {
-            const uint64_t entry = uint64_t{directory} + 16 + 8ull * i;
-            uint32_t name = 0;
-            if (!DirectoryU32(resourceRva, entry, name)) {
+        const uint32_t named = counts & 0xFFFF;
+        d.ids = counts >> 16;
+        d.total = named + d.ids;
+        d.first = uint64_t{directory} + 16;
+        d.firstId = d.first + 8ull * named;
+        uint32_t previous = 0;
+        for (uint32_t i = 0; i < d.total; ++i) {
+            uint32_t name = 0, target = 0;
+            const uint64_t entry = d.first + 8ull * i;
+            if (!DirectoryU32(resourceRva, entry, name) || !DirectoryU32(resourceRva, entry + 4, target)) {
                 return false;
             }
-            const int r = (name & kNameIsStringBit) != 0 ? -1 : rank(name);
-            if (r >= 0 && (best < 0 || r < best)) {
-                best = r;
-                bestEntry = entry;
-                if (r == 0) {
-                    break;
-                }
+            const bool isName = (name & kNameIsStringBit) != 0;
+            if (i < named ? !isName : (isName || name > 0xFFFF || (i > named && name <= previous))) {
+                return false;
             }
+            previous = name;
         }
-        return best >= 0 && DirectoryU32(resourceRva, bestEntry + 4, target);
+        return true;
     }
 
     const ByteSource& file_;
@@ -181,11 +227,14 @@ bool FindInPe(const ByteSource& file, ResourceLocator::Location& location) {
         (data & kSubdirectoryBit) != 0) {
         return false;
     }
-    // The data entry: the resource's address (an RVA, unlike the directory offsets) and its size.
+    // The data entry: the resource's address (an RVA, unlike the directory offsets) and its size. The
+    // resource must lie in the directory's own section, where both ways in which the system reads it (from
+    // the section the directory is in, or from the section the address is in) find the same bytes.
     uint32_t dataRva = 0, size = 0;
     uint64_t offset = 0;
     if (!image.DirectoryU32(root, data, dataRva) || !image.DirectoryU32(root, uint64_t{data} + 4, size) ||
-        size == 0 || !image.Map(dataRva, size, offset)) {
+        size == 0 || image.SectionOf(dataRva) != image.SectionOf(root) ||
+        !image.Map(dataRva, 0, size, offset)) {
         return false;
     }
     location.offset = offset;

@@ -2,10 +2,11 @@
 //
 //  - PE files (32-bit and 64-bit): the RT_VERSION resource (type 16) named 1, as the system functions read it
 //    (they ignore any other name), in the language they pick for a user of US English: neutral, US English,
-//    neutral with the default sublanguage, the invariant language, else the first one listed.
-//    The resource directory has exactly three levels (type, name, language) in the PE
-//    format; an entry that is a directory where data must be, or data where a directory must be, makes the
-//    file one without version resource, which also settles directories that point back into themselves.
+//    English with the neutral sublanguage, else the first one listed.
+//    The resource directory has exactly three levels (type, name, language) in the PE format; an entry that
+//    is a directory where data must be, or data where a directory must be, makes the file one without
+//    version resource, which also settles directories that point back into themselves. So does a directory
+//    whose identifiers are not in ascending order (the system searches them by halves).
 //  - ELF files (32-bit and 64-bit, little-endian): the contents of the section named kElfSection, which holds
 //    the VS_VERSIONINFO tree itself (the Linux library carries its own version resource there).
 //

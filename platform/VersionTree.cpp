@@ -275,6 +275,49 @@ size_t VersionTree::BlockExtent(const uint8_t* block) {
     return length + kMarkBytes + NarrowBytesBefore(tree, root, kWholeTree);
 }
 
+bool VersionTree::IsWellFormed(const ByteReader& bytes) {
+    uint16_t rootLength = 0;
+    if (!bytes.U16(0, rootLength) || rootLength > bytes.size()) {
+        return false;
+    }
+    // A whole node at `at` inside [at, limit): strict, where ParseNode cuts.
+    auto whole = [&](uint32_t at, uint32_t limit, Node& node) {
+        uint16_t length = 0;
+        return bytes.U16(at, length) && length >= kHeaderBytes && length <= limit - at &&
+               ParseNode(bytes, at, at + length, node);
+    };
+    // The open nodes from the root down; each level's cursor is where its next child starts.
+    struct Level {
+        uint32_t next, end;
+    } open[kMaxCheckedDepth + 1];
+    Node node;
+    if (!whole(0, rootLength, node)) {
+        return false;
+    }
+    unsigned depth = 0;
+    open[0] = {node.childStart, node.end};
+    for (;;) {
+        Level& level = open[depth];
+        if (level.next >= level.end) {
+            if (depth == 0) {
+                return true;
+            }
+            --depth;
+            continue;
+        }
+        if (!whole(level.next, level.end, node)) {
+            return false;
+        }
+        level.next = Align4(node.end);
+        if (node.childStart < node.end) {
+            if (depth == kMaxCheckedDepth) {
+                return false;
+            }
+            open[++depth] = {node.childStart, node.end};
+        }
+    }
+}
+
 bool VersionTree::Query(const ByteReader& block, const char* path, const void** value, uint32_t* length) {
     ByteReader tree;
     Node root;

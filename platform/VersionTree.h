@@ -45,6 +45,15 @@ public:
     // REQUIRES: block was filled by BuildBlock.
     static size_t BlockExtent(const uint8_t* block);
 
+    // Whether the tree at the start of `bytes` keeps every length inside what is at hand, as a reader that
+    // trusts the lengths (the system's functions do) needs: the root's wLength is no more than the bytes,
+    // and every node, at every depth, is a whole node inside its parent: its header and its key's terminator
+    // inside its wLength, its wLength inside its parent's. Values are not judged (a reader cuts them at
+    // their node). Trees nested deeper than kMaxCheckedDepth are refused: real trees have four levels, and
+    // no sub-block path of a 128-byte buffer reaches that deep.
+    static constexpr unsigned kMaxCheckedDepth = 64;
+    static bool IsWellFormed(const ByteReader& bytes);
+
     // Looks a sub-block path up in a block: separators are runs of '\' (leading and trailing ones ignored; an
     // empty path names the root); each part matches the first child whose key equals it, ASCII letters
     // compared without case. A text node answers its narrow copy and the copy's size in bytes with the

@@ -288,6 +288,46 @@ TEST(VersionTreeLayer, ASmallBufferGetsTheTreeWithoutText) {
     EXPECT_FALSE(VersionTree::BuildBlock(resource, tiny.data(), tiny.size()));
 }
 
+// What a reader that trusts every length may be handed: lengths inside what is at hand, at every depth.
+TEST(VersionTreeLayer, AWellFormedTreeKeepsEveryLengthInsideItsParent) {
+    TreeNode unterminated = Text(u"Broken", u"x");
+    unterminated.keyTerminated = false;
+    TreeNode overlong = Block(u"040904b0", {Text(u"Inside", u"in")});
+    overlong.length = 0x0400;
+    TreeNode tooShort = Text(u"Short", u"x");
+    tooShort.length = 4;
+    TreeNode longValue = Text(u"Long", u"abc");
+    longValue.valueLength = 400; // values are a reader's to cut, not lengths of nodes
+    auto nested = [](unsigned levels) {
+        TreeNode node = Text(u"Leaf", u"deep");
+        for (unsigned i = 0; i < levels; ++i) {
+            node = Block(u"D", {node});
+        }
+        return Root({node});
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> tree;
+        bool wellFormed;
+    } cases[] = {
+        {"strings and a translation", Bytes(Root(Strings({Text(u"FileVersion", u"1.0")}))), true},
+        {"a value past its node", Bytes(Root(Strings({longValue}))), true},
+        {"a key without terminator", Bytes(Root(Strings({Text(u"Before", u"b"), unterminated}))), false},
+        {"a child past its parent", Bytes(Root({Block(u"StringFileInfo", {overlong})})), false},
+        {"a node shorter than its header", Bytes(Root(Strings({tooShort, Text(u"After", u"a")}))), false},
+        {"as deep as checked", Bytes(nested(VersionTree::kMaxCheckedDepth)), true},
+        {"deeper than checked", Bytes(nested(VersionTree::kMaxCheckedDepth + 1)), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(VersionTree::IsWellFormed(ByteReader(c.tree.data(), c.tree.size())), c.wellFormed);
+    }
+    // The root's own length must lie inside the bytes at hand.
+    std::vector<uint8_t>& tree = cases[0].tree;
+    EXPECT_FALSE(VersionTree::IsWellFormed(ByteReader(tree.data(), tree.size() - 2)));
+    EXPECT_FALSE(VersionTree::IsWellFormed(ByteReader(tree.data(), 1)));
+}
+
 bool Locate(const std::vector<uint8_t>& file, ResourceLocator::Location& location) {
     return ResourceLocator::Find(MemorySource(file.data(), file.size()), location);
 }

@@ -1,12 +1,12 @@
 // Version information of module files on the Linux layer: GetFileVersionInfoSizeA, GetFileVersionInfoA and
 // VerQueryValueA, with the fixed part of the version resource.
 //
-// They read the version resource of PE files (the first RT_VERSION resource: first name, first language) and
-// of ELF files that carry one in their ".qz_version" section, as the Linux build of this library does. Only
-// the file's headers and the resource itself are read. The block that GetFileVersionInfoA fills holds the
-// resource's VS_VERSIONINFO tree as it is in the file, followed by the narrow (UTF-8) text of its strings;
-// VerQueryValueA hands out pointers into that block. What differs from the Windows functions (sizes, text
-// encoding, hostile trees) is in platform/README.md.
+// They read the version resource of PE files (the RT_VERSION resource named 1, in the language the system
+// functions pick: platform/README.md) and of ELF files that carry one in their ".qz_version" section, as the
+// Linux build of this library does. Only the file's headers and the resource itself are read. The block that
+// GetFileVersionInfoA fills holds the resource's VS_VERSIONINFO tree as it is in the file, followed by the
+// narrow (UTF-8) text of its strings; VerQueryValueA hands out pointers into that block. What differs from
+// the Windows functions (sizes, text encoding, hostile trees) is in platform/README.md.
 //
 // Thread safety: the calls keep no state; a block may be queried from several threads at once.
 #pragma once
