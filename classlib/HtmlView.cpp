@@ -2,6 +2,7 @@
 
 #include "classlib/ControlSite.h"
 #include "classlib/Exception.h"
+#include "classlib/WebBrowserDispatch.h"
 
 IMPLEMENT_DYNCREATE(CHtmlView, CWnd)
 
@@ -11,19 +12,6 @@ ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 namespace {
-// Dispatch identifiers of the browser interface that the view uses.
-enum : DISPID {
-    kGoBack = 100,
-    kGoForward = 101,
-    kNavigate = 104,
-    kStop = 106,
-    kLocationName = 210,
-    kLocationURL = 211,
-    kBusy = 212,
-    kReadyState = -525,
-    kRefresh = -550,
-};
-
 // A variant that holds a copy of narrow text as a BSTR, or nothing.
 struct TextVariant {
     VARIANT value;
@@ -83,15 +71,15 @@ void CHtmlView::Navigate(LPCTSTR lpszURL, DWORD dwFlags, LPCTSTR lpszTargetFrame
     VARIANT post;
     VariantInit(&post);
     static const BYTE parms[] = VTS_BSTR VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT;
-    m_wndBrowser.InvokeHelper(kNavigate, DISPATCH_METHOD, VT_EMPTY, nullptr, parms, lpszURL ? lpszURL : "",
-                              &flags, &frame.value, &post, &headers.value);
+    m_wndBrowser.InvokeHelper(WebBrowserDispid::Navigate, DISPATCH_METHOD, VT_EMPTY, nullptr, parms,
+                              lpszURL ? lpszURL : "", &flags, &frame.value, &post, &headers.value);
 }
 
 CString CHtmlView::GetLocationURL() const {
     CString result;
     if (m_wndBrowser.GetControlSite()) {
         const_cast<CWnd&>(m_wndBrowser)
-            .InvokeHelper(kLocationURL, DISPATCH_PROPERTYGET, VT_BSTR, &result, nullptr);
+            .InvokeHelper(WebBrowserDispid::LocationURL, DISPATCH_PROPERTYGET, VT_BSTR, &result, nullptr);
     }
     return result;
 }
@@ -100,7 +88,7 @@ CString CHtmlView::GetLocationName() const {
     CString result;
     if (m_wndBrowser.GetControlSite()) {
         const_cast<CWnd&>(m_wndBrowser)
-            .InvokeHelper(kLocationName, DISPATCH_PROPERTYGET, VT_BSTR, &result, nullptr);
+            .InvokeHelper(WebBrowserDispid::LocationName, DISPATCH_PROPERTYGET, VT_BSTR, &result, nullptr);
     }
     return result;
 }
@@ -109,7 +97,7 @@ LONG CHtmlView::GetReadyState() const {
     LONG result = 0;
     if (m_wndBrowser.GetControlSite()) {
         const_cast<CWnd&>(m_wndBrowser)
-            .InvokeHelper(kReadyState, DISPATCH_PROPERTYGET, VT_I4, &result, nullptr);
+            .InvokeHelper(WebBrowserDispid::ReadyState, DISPATCH_PROPERTYGET, VT_I4, &result, nullptr);
     }
     return result;
 }
@@ -117,32 +105,33 @@ LONG CHtmlView::GetReadyState() const {
 BOOL CHtmlView::GetBusy() const {
     BOOL result = FALSE;
     if (m_wndBrowser.GetControlSite()) {
-        const_cast<CWnd&>(m_wndBrowser).InvokeHelper(kBusy, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
+        const_cast<CWnd&>(m_wndBrowser)
+            .InvokeHelper(WebBrowserDispid::Busy, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
     }
     return result;
 }
 
 void CHtmlView::GoBack() {
     if (m_wndBrowser.GetControlSite()) {
-        m_wndBrowser.InvokeHelper(kGoBack, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
+        m_wndBrowser.InvokeHelper(WebBrowserDispid::GoBack, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
     }
 }
 
 void CHtmlView::GoForward() {
     if (m_wndBrowser.GetControlSite()) {
-        m_wndBrowser.InvokeHelper(kGoForward, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
+        m_wndBrowser.InvokeHelper(WebBrowserDispid::GoForward, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
     }
 }
 
 void CHtmlView::Refresh() {
     if (m_wndBrowser.GetControlSite()) {
-        m_wndBrowser.InvokeHelper(kRefresh, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
+        m_wndBrowser.InvokeHelper(WebBrowserDispid::Refresh, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
     }
 }
 
 void CHtmlView::Stop() {
     if (m_wndBrowser.GetControlSite()) {
-        m_wndBrowser.InvokeHelper(kStop, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
+        m_wndBrowser.InvokeHelper(WebBrowserDispid::Stop, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
     }
 }
 

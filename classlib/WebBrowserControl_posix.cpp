@@ -5,18 +5,27 @@
 // (set at once by the call, so that a caller waiting for 4 never sees the previous page's 4), 3 once the
 // page is committed, 4 when the load has ended, successfully or not. A failed load leaves the address that
 // failed in LocationURL, an empty LocationName, and WebKit's description of the failure in StatusText;
-// WebKit's own error page is not shown. A load ended by Stop is not a failure.
+// WebKit's own error page is not shown. A load ended by Stop is not a failure. An address WebKit refuses
+// to load at all (a restricted port) fails the same way, although WebKit itself shows an empty page and
+// reports no failure.
+//
+// A page whose script never ends keeps its web process from answering, and WebKit then neither stops nor
+// starts a load in it. Once WebKit finds the process unresponsive while a Stop or a navigation waits on it,
+// the control ends the process: a stopped load ends there, and a waiting navigation starts afresh in a new
+// process.
 //
 // The dispatch object is separate from the site and reference counted: a reference the host still holds
 // after the window has gone answers CO_E_OBJNOTCONNECTED.
 #include "classlib/ControlSite.h"
 #include "classlib/GtkLayer.h"
+#include "classlib/WebBrowserDispatch.h"
 #include "classlib/WndPlatform.h"
 
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -269,6 +278,8 @@ public:
         g_signal_connect(m_widget, "notify::title", G_CALLBACK(&CWebKitSite::OnTitleChanged), this);
         g_signal_connect(m_widget, "notify::is-loading", G_CALLBACK(&CWebKitSite::OnLoadingChanged), this);
         g_signal_connect(m_widget, "notify::uri", G_CALLBACK(&CWebKitSite::OnLoadingChanged), this);
+        g_signal_connect(m_widget, "notify::is-web-process-responsive",
+                         G_CALLBACK(&CWebKitSite::OnResponsivenessChanged), this);
     }
 
     ~CWebKitSite() override {
@@ -413,6 +424,8 @@ private:
             m_titleTold = false;
             m_title.clear();
             m_expectStart = false;
+            m_start = nullptr;
+            m_stopping = false;
             m_failed = false;
             m_readyState = READYSTATE_LOADING;
             m_busy = true;
@@ -424,7 +437,13 @@ private:
             }
             break;
         case WEBKIT_LOAD_COMMITTED:
-            if (!m_expectStart) {
+            if (m_expectStart) {
+                break;
+            }
+            if (Refused()) {
+                m_failed = true;
+                m_statusText = RefusalText();
+            } else {
                 m_readyState = READYSTATE_INTERACTIVE;
                 m_committed = true;
                 UpdateLocation();
@@ -435,6 +454,7 @@ private:
             if (m_expectStart) {
                 break;
             }
+            m_stopping = false;
             if (m_failed) {
                 Complete();
             } else {
@@ -463,16 +483,101 @@ private:
         m_statusText = error && error->message ? error->message : "";
     }
 
+    // A load that WebKit committed as an empty page although it started for another address: WebKit
+    // refused the address (it does so for restricted ports) without reporting a failure.
+    bool Refused() const {
+        const gchar* uri = webkit_web_view_get_uri(m_view);
+        return uri && std::strcmp(uri, "about:blank") == 0 && m_location.compare(0, 6, "about:") != 0;
+    }
+
+    std::string RefusalText() const {
+        GUri* uri = g_uri_parse(m_location.c_str(), G_URI_FLAGS_NONE, nullptr);
+        const bool port = uri && g_uri_get_port(uri) != -1;
+        if (uri) {
+            g_uri_unref(uri);
+        }
+        return port ? "Not allowed to use restricted network port" : "Not allowed to load this address";
+    }
+
+    static void OnResponsivenessChanged(GObject*, GParamSpec*, gpointer data) {
+        auto* site = static_cast<CWebKitSite*>(data);
+        if (!webkit_web_view_get_is_web_process_responsive(site->m_view) &&
+            (site->m_stopping || site->m_expectStart)) {
+            site->EndUnresponsiveProcess();
+        }
+    }
+
+    // Ends the page's web process, which no longer answers: a load being stopped ends as stopped, and a
+    // navigation that waits for WebKit to start it is started again, in a new process.
+    void EndUnresponsiveProcess() {
+        ++m_generation; // a title read of the ended page never completes anything
+        m_awaitingTitle = false;
+        webkit_web_view_terminate_web_process(m_view);
+        if (m_stopping) {
+            m_stopping = false;
+            m_busy = false;
+            m_readyState = READYSTATE_COMPLETE;
+        }
+        if (m_expectStart && m_start) {
+            const std::function<void()> start = m_start;
+            start();
+        }
+    }
+
     void BeginLoad() {
         ++m_generation;
         m_awaitingTitle = false;
         m_committed = false;
         m_titleTold = false;
         m_failed = false;
+        m_stopping = false;
         m_statusText.clear();
         m_readyState = READYSTATE_LOADING;
         m_busy = true;
         m_expectStart = true;
+    }
+
+    // Hands a navigation to WebKit; start is kept until WebKit starts the load, to start it again should the
+    // web process not answer.
+    void StartLoad(std::function<void()> start) {
+        m_start = std::move(start);
+        if (!webkit_web_view_get_is_web_process_responsive(m_view)) {
+            EndUnresponsiveProcess(); // starts it in a new process
+        } else {
+            const std::function<void()> first = m_start;
+            first();
+        }
+    }
+
+    static void LoadWithHeaders(WebKitWebView* view, const std::string& url, const std::string& headerText) {
+        if (headerText.empty()) {
+            webkit_web_view_load_uri(view, url.c_str());
+            return;
+        }
+        WebKitURIRequest* request = webkit_uri_request_new(url.c_str());
+        if (SoupMessageHeaders* fields = webkit_uri_request_get_http_headers(request)) {
+            size_t start = 0;
+            while (start < headerText.size()) {
+                size_t end = headerText.find('\n', start);
+                if (end == std::string::npos) {
+                    end = headerText.size();
+                }
+                std::string line = headerText.substr(start, end - start);
+                start = end + 1;
+                if (!line.empty() && line.back() == '\r') {
+                    line.pop_back();
+                }
+                const size_t colon = line.find(':');
+                if (colon == std::string::npos || colon == 0) {
+                    continue;
+                }
+                std::string value = line.substr(colon + 1);
+                value.erase(0, value.find_first_not_of(" \t"));
+                soup_message_headers_replace(fields, line.substr(0, colon).c_str(), value.c_str());
+            }
+        }
+        webkit_web_view_load_request(view, request);
+        g_object_unref(request);
     }
 
     HRESULT NavigateTo(std::string url, const VARIANT* headers) {
@@ -488,34 +593,10 @@ private:
         m_location = url;
         m_requested = url;
         std::string headerText;
-        if (!Missing(headers) && GetText(headers, headerText) && !headerText.empty()) {
-            WebKitURIRequest* request = webkit_uri_request_new(url.c_str());
-            if (SoupMessageHeaders* fields = webkit_uri_request_get_http_headers(request)) {
-                size_t start = 0;
-                while (start < headerText.size()) {
-                    size_t end = headerText.find('\n', start);
-                    if (end == std::string::npos) {
-                        end = headerText.size();
-                    }
-                    std::string line = headerText.substr(start, end - start);
-                    start = end + 1;
-                    if (!line.empty() && line.back() == '\r') {
-                        line.pop_back();
-                    }
-                    const size_t colon = line.find(':');
-                    if (colon == std::string::npos || colon == 0) {
-                        continue;
-                    }
-                    std::string value = line.substr(colon + 1);
-                    value.erase(0, value.find_first_not_of(" \t"));
-                    soup_message_headers_replace(fields, line.substr(0, colon).c_str(), value.c_str());
-                }
-            }
-            webkit_web_view_load_request(m_view, request);
-            g_object_unref(request);
-        } else {
-            webkit_web_view_load_uri(m_view, url.c_str());
+        if (Missing(headers) || !GetText(headers, headerText)) {
+            headerText.clear();
         }
+        StartLoad([this, url, headerText] { LoadWithHeaders(m_view, url, headerText); });
         return S_OK;
     }
 
@@ -525,11 +606,16 @@ private:
         }
         BeginLoad();
         m_requested = m_location;
-        if (bypassCache) {
-            webkit_web_view_reload_bypass_cache(m_view);
-        } else {
-            webkit_web_view_reload(m_view);
-        }
+        StartLoad([this, bypassCache] {
+            const gchar* uri = webkit_web_view_get_uri(m_view);
+            if (!uri || !*uri) {
+                webkit_web_view_load_uri(m_view, m_requested.c_str()); // the page's process has been ended
+            } else if (bypassCache) {
+                webkit_web_view_reload_bypass_cache(m_view);
+            } else {
+                webkit_web_view_reload(m_view);
+            }
+        });
         return S_OK;
     }
 
@@ -537,9 +623,16 @@ private:
         webkit_web_view_stop_loading(m_view);
         if (m_expectStart || !webkit_web_view_is_loading(m_view)) {
             m_expectStart = false;
+            m_start = nullptr;
             m_busy = false;
             if (m_readyState != READYSTATE_UNINITIALIZED) {
                 m_readyState = READYSTATE_COMPLETE;
+            }
+        } else {
+            // WebKit ends the load once the page's process answers; one that does not is ended.
+            m_stopping = true;
+            if (!webkit_web_view_get_is_web_process_responsive(m_view)) {
+                EndUnresponsiveProcess();
             }
         }
         return S_OK;
@@ -555,11 +648,13 @@ private:
                                                : webkit_back_forward_list_get_forward_item(list);
         m_requested = item ? webkit_back_forward_list_item_get_uri(item) : "";
         m_location = m_requested;
-        if (back) {
-            webkit_web_view_go_back(m_view);
-        } else {
-            webkit_web_view_go_forward(m_view);
-        }
+        StartLoad([this, back] {
+            if (back) {
+                webkit_web_view_go_back(m_view);
+            } else {
+                webkit_web_view_go_forward(m_view);
+            }
+        });
         return S_OK;
     }
 
@@ -742,7 +837,9 @@ private:
     bool m_titleTold = false;     // WebKit has told the current document's title (it is in m_title)
     LONG m_readyState = READYSTATE_UNINITIALIZED;
     bool m_busy = false;
-    bool m_expectStart = false; // a navigation was asked for and WebKit has not started it yet
+    bool m_expectStart = false;    // a navigation was asked for and WebKit has not started it yet
+    std::function<void()> m_start; // what hands that navigation to WebKit
+    bool m_stopping = false;       // Stop was asked for and WebKit has not ended the load yet
     bool m_failed = false;
     std::string m_location;
     std::string m_requested;
@@ -769,13 +866,13 @@ private:
 HRESULT CWebKitSite::Invoke(DISPID id, WORD flags, DISPPARAMS* p, VARIANT* r) {
     const bool method = IsMethod(flags);
     switch (id) {
-    case 100: // GoBack
-    case 101: // GoForward
-        return method ? History(id == 100) : DISP_E_MEMBERNOTFOUND;
-    case 102: // GoHome
+    case WebBrowserDispid::GoBack:
+    case WebBrowserDispid::GoForward:
+        return method ? History(id == WebBrowserDispid::GoBack) : DISP_E_MEMBERNOTFOUND;
+    case WebBrowserDispid::GoHome:
         return method ? NavigateTo("about:blank", nullptr) : DISP_E_MEMBERNOTFOUND;
-    case 104:   // Navigate(URL, Flags, TargetFrameName, PostData, Headers)
-    case 500: { // Navigate2, the same with the address as a variant
+    case WebBrowserDispid::Navigate:    // (URL, Flags, TargetFrameName, PostData, Headers)
+    case WebBrowserDispid::Navigate2: { // the same with the address as a variant
         std::string url;
         if (!method) {
             return DISP_E_MEMBERNOTFOUND;
@@ -785,9 +882,9 @@ HRESULT CWebKitSite::Invoke(DISPID id, WORD flags, DISPPARAMS* p, VARIANT* r) {
         }
         return NavigateTo(url, Arg(p, 4));
     }
-    case DISPID_REFRESH:
+    case WebBrowserDispid::Refresh:
         return method ? Reload(false) : DISP_E_MEMBERNOTFOUND;
-    case 105: { // Refresh2(Level)
+    case WebBrowserDispid::Refresh2: { // (Level)
         LONG level = 0;
         if (!method) {
             return DISP_E_MEMBERNOTFOUND;
@@ -798,9 +895,9 @@ HRESULT CWebKitSite::Invoke(DISPID id, WORD flags, DISPPARAMS* p, VARIANT* r) {
         }
         return Reload(level == REFRESH_COMPLETELY);
     }
-    case 106: // Stop
+    case WebBrowserDispid::Stop:
         return method ? StopLoading() : DISP_E_MEMBERNOTFOUND;
-    case 200: // Application: the control itself
+    case WebBrowserDispid::Application: // the control itself
         if (!IsGet(flags)) {
             return DISP_E_MEMBERNOTFOUND;
         }
@@ -811,17 +908,17 @@ HRESULT CWebKitSite::Invoke(DISPID id, WORD flags, DISPPARAMS* p, VARIANT* r) {
             m_dispatch->AddRef();
         }
         return S_OK;
-    case 205: // Type
+    case WebBrowserDispid::Type:
         return IsGet(flags) ? ReturnText(r, MimeType()) : DISP_E_MEMBERNOTFOUND;
-    case 206:
+    case WebBrowserDispid::Left:
         return Position(&RECT::left, &RECT::right, true, flags, p, r);
-    case 207:
+    case WebBrowserDispid::Top:
         return Position(&RECT::top, &RECT::bottom, true, flags, p, r);
-    case 208:
+    case WebBrowserDispid::Width:
         return Position(&RECT::left, &RECT::right, false, flags, p, r);
-    case 209:
+    case WebBrowserDispid::Height:
         return Position(&RECT::top, &RECT::bottom, false, flags, p, r);
-    case 210: { // LocationName: the page's title, as it is now (a script may change it)
+    case WebBrowserDispid::LocationName: { // the page's title, as it is now (a script may change it)
         if (!IsGet(flags)) {
             return DISP_E_MEMBERNOTFOUND;
         }
@@ -830,20 +927,20 @@ HRESULT CWebKitSite::Invoke(DISPID id, WORD flags, DISPPARAMS* p, VARIANT* r) {
                              : title && *title && m_readyState >= READYSTATE_INTERACTIVE ? title
                                                                                          : m_title);
     }
-    case 211: // LocationURL
+    case WebBrowserDispid::LocationURL:
         return IsGet(flags) ? ReturnText(r, m_location) : DISP_E_MEMBERNOTFOUND;
-    case 212: // Busy
+    case WebBrowserDispid::Busy:
         return IsGet(flags) ? ReturnBool(r, m_busy) : DISP_E_MEMBERNOTFOUND;
-    case 302: // PutProperty(Property, vtValue)
+    case WebBrowserDispid::PutProperty: // (Property, vtValue)
         return method ? PutProperty(p) : DISP_E_MEMBERNOTFOUND;
-    case 303: // GetProperty(Property)
+    case WebBrowserDispid::GetProperty: // (Property)
         return method ? GetProperty(p, r) : DISP_E_MEMBERNOTFOUND;
-    case DISPID_VALUE: // Name
+    case WebBrowserDispid::Name:
         return IsGet(flags) ? ReturnText(r, kControlName) : DISP_E_MEMBERNOTFOUND;
-    case DISPID_HWND:
+    case WebBrowserDispid::HWND:
         return IsGet(flags) ? ReturnLong(r, static_cast<LONG>(reinterpret_cast<uintptr_t>(m_hWnd)))
                             : DISP_E_MEMBERNOTFOUND;
-    case 402: // Visible
+    case WebBrowserDispid::Visible:
         if (IsPut(flags)) {
             LONG value = 0;
             if (!GetLong(Arg(p, 0), value)) {
@@ -853,20 +950,20 @@ HRESULT CWebKitSite::Invoke(DISPID id, WORD flags, DISPPARAMS* p, VARIANT* r) {
             return S_OK;
         }
         return IsGet(flags) ? ReturnBool(r, IsWindowVisible() != FALSE) : DISP_E_MEMBERNOTFOUND;
-    case 403:
+    case WebBrowserDispid::StatusBar:
         return Stored(m_statusBar, true, flags, p, r);
-    case 404: // StatusText
+    case WebBrowserDispid::StatusText:
         if (IsPut(flags)) {
             return GetText(Arg(p, 0), m_statusText) ? S_OK : DISP_E_TYPEMISMATCH;
         }
         return IsGet(flags) ? ReturnText(r, m_statusText) : DISP_E_MEMBERNOTFOUND;
-    case 405:
+    case WebBrowserDispid::ToolBar:
         return Stored(m_toolBar, false, flags, p, r);
-    case 406:
+    case WebBrowserDispid::MenuBar:
         return Stored(m_menuBar, true, flags, p, r);
-    case 407:
+    case WebBrowserDispid::FullScreen:
         return Stored(m_fullScreen, true, flags, p, r);
-    case 501: { // QueryStatusWB(cmdID)
+    case WebBrowserDispid::QueryStatusWB: { // (cmdID)
         LONG cmd = 0;
         if (!method) {
             return DISP_E_MEMBERNOTFOUND;
@@ -876,23 +973,23 @@ HRESULT CWebKitSite::Invoke(DISPID id, WORD flags, DISPPARAMS* p, VARIANT* r) {
         }
         return ReturnLong(r, Supported(cmd) ? OLECMDF_SUPPORTED | OLECMDF_ENABLED : 0);
     }
-    case 502:
+    case WebBrowserDispid::ExecWB:
         return method ? ExecWB(p) : DISP_E_MEMBERNOTFOUND;
-    case DISPID_READYSTATE:
+    case WebBrowserDispid::ReadyState:
         return IsGet(flags) ? ReturnLong(r, m_readyState) : DISP_E_MEMBERNOTFOUND;
-    case 550:
+    case WebBrowserDispid::Offline:
         return Stored(m_offline, true, flags, p, r);
-    case 551:
+    case WebBrowserDispid::Silent:
         return Stored(m_silent, true, flags, p, r);
-    case 552:
+    case WebBrowserDispid::RegisterAsBrowser:
         return Stored(m_registerAsBrowser, true, flags, p, r);
-    case 553:
+    case WebBrowserDispid::RegisterAsDropTarget:
         return Stored(m_registerAsDropTarget, true, flags, p, r);
-    case 554:
+    case WebBrowserDispid::TheaterMode:
         return Stored(m_theaterMode, true, flags, p, r);
-    case 555:
+    case WebBrowserDispid::AddressBar:
         return Stored(m_addressBar, true, flags, p, r);
-    case 556:
+    case WebBrowserDispid::Resizable:
         return Stored(m_resizable, true, flags, p, r);
     default:
         // GoSearch, Parent, Container, Document, TopLevelContainer, Quit, ClientToWindow, FullName, Path,

@@ -21,6 +21,7 @@
 
 #include <ocidl.h>
 #include <ole2.h>
+#include <olectl.h>
 #include <process.h>
 
 #define PLATFORM_API

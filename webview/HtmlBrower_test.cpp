@@ -1,5 +1,6 @@
 // CHtmlBrower's switch and remembered address, as a table of event sequences, on a view whose window exists
 // and on one whose window does not; the browser inside is a recording control, so every load is seen.
+#include "classlib/WebBrowserDispatch.h"
 #include "webview/HtmlBrower.h"
 
 #include "webview/RecordingControl_test.h"
@@ -73,7 +74,7 @@ const Case kCases[] = {
 std::vector<std::string> Loads(const RecordingControlScope& control) {
     std::vector<std::string> loads;
     for (const qztest::RecordedCall& call : control.recorder.calls) {
-        if (call.id == 104) {
+        if (call.id == WebBrowserDispid::Navigate) {
             loads.push_back(call.texts.at(0));
         }
     }

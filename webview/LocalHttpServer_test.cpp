@@ -24,13 +24,22 @@ void SendAll(int fd, const std::string& text) {
     }
 }
 
-std::string Page(const std::string& title) {
-    const std::string body =
-        "<html><head><title>" + title + "</title></head><body>" + title + "</body></html>";
-    return "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nCache-Control: no-store\r\nConnection: close\r\n"
-           "Content-Length: " +
+std::string Answer200(const std::string& type, const std::string& body) {
+    return "HTTP/1.1 200 OK\r\nContent-Type: " + type +
+           "\r\nCache-Control: no-store\r\nConnection: close\r\nContent-Length: " +
            std::to_string(body.size()) + "\r\n\r\n" + body;
 }
+
+std::string Page(const std::string& title) {
+    return Answer200("text/html",
+                     "<html><head><title>" + title + "</title></head><body>" + title + "</body></html>");
+}
+
+// Tells the server that its script runs (a synchronous request), then never ends.
+const char kLoopPage[] = "<html><head><title>Loop</title></head><body><script>"
+                         "var r = new XMLHttpRequest(); r.open('GET', '/looping.txt', false); r.send();"
+                         "while (true) {}"
+                         "</script></body></html>";
 
 } // namespace
 
@@ -115,6 +124,10 @@ void LocalHttpServer::Answer(int client) {
         SendAll(client, Page("Page B"));
     } else if (path == "/count.html") {
         SendAll(client, Page("Count " + std::to_string(count)));
+    } else if (path == "/loop.html") {
+        SendAll(client, Answer200("text/html", kLoopPage));
+    } else if (path == "/looping.txt") {
+        SendAll(client, Answer200("text/plain", "looping"));
     } else if (path == "/slow.html") {
         // Never finishes while the server runs: the browser stays busy until it stops the load.
         m_slow.emplace_back([this, client] {

@@ -2,6 +2,7 @@
 //   /a.html, /b.html        pages titled "Page A", "Page B"
 //   /count.html             a page titled "Count N", N counting the requests for it
 //   /slow.html              headers and the start of a page, then nothing until the server stops
+//   /loop.html              a page whose script asks for /looping.txt, then runs forever
 // Every request's header block is kept, for tests that check what a browser sent.
 #pragma once
 

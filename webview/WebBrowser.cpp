@@ -1,6 +1,7 @@
 #include "webview/WebBrowser.h"
 
 #include "classlib/ControlSite.h"
+#include "classlib/WebBrowserDispatch.h"
 
 IMPLEMENT_DYNCREATE(CWebBrowser, CWnd)
 
@@ -26,354 +27,359 @@ BOOL CWebBrowser::Create(LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect
 // and argument types.
 
 void CWebBrowser::GoBack() {
-    InvokeHelper(100, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
+    InvokeHelper(WebBrowserDispid::GoBack, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
 }
 
 void CWebBrowser::GoForward() {
-    InvokeHelper(101, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
+    InvokeHelper(WebBrowserDispid::GoForward, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
 }
 
 void CWebBrowser::GoHome() {
-    InvokeHelper(102, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
+    InvokeHelper(WebBrowserDispid::GoHome, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
 }
 
 void CWebBrowser::GoSearch() {
-    InvokeHelper(103, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
+    InvokeHelper(WebBrowserDispid::GoSearch, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
 }
 
 void CWebBrowser::Navigate(LPCTSTR URL, VARIANT* Flags, VARIANT* TargetFrameName, VARIANT* PostData,
                            VARIANT* Headers) {
     static const BYTE parms[] = VTS_BSTR VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT;
-    InvokeHelper(104, DISPATCH_METHOD, VT_EMPTY, nullptr, parms, URL, Flags, TargetFrameName, PostData,
-                 Headers);
+    InvokeHelper(WebBrowserDispid::Navigate, DISPATCH_METHOD, VT_EMPTY, nullptr, parms, URL, Flags,
+                 TargetFrameName, PostData, Headers);
 }
 
 void CWebBrowser::Refresh() {
-    InvokeHelper(-550, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
+    InvokeHelper(WebBrowserDispid::Refresh, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
 }
 
 void CWebBrowser::Refresh2(VARIANT* Level) {
     static const BYTE parms[] = VTS_PVARIANT;
-    InvokeHelper(105, DISPATCH_METHOD, VT_EMPTY, nullptr, parms, Level);
+    InvokeHelper(WebBrowserDispid::Refresh2, DISPATCH_METHOD, VT_EMPTY, nullptr, parms, Level);
 }
 
 void CWebBrowser::Stop() {
-    InvokeHelper(106, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
+    InvokeHelper(WebBrowserDispid::Stop, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
 }
 
 LPDISPATCH CWebBrowser::get_Application() {
     LPDISPATCH result = nullptr;
-    InvokeHelper(200, DISPATCH_PROPERTYGET, VT_DISPATCH, &result, nullptr);
+    InvokeHelper(WebBrowserDispid::Application, DISPATCH_PROPERTYGET, VT_DISPATCH, &result, nullptr);
     return result;
 }
 
 LPDISPATCH CWebBrowser::get_Parent() {
     LPDISPATCH result = nullptr;
-    InvokeHelper(201, DISPATCH_PROPERTYGET, VT_DISPATCH, &result, nullptr);
+    InvokeHelper(WebBrowserDispid::Parent, DISPATCH_PROPERTYGET, VT_DISPATCH, &result, nullptr);
     return result;
 }
 
 LPDISPATCH CWebBrowser::get_Container() {
     LPDISPATCH result = nullptr;
-    InvokeHelper(202, DISPATCH_PROPERTYGET, VT_DISPATCH, &result, nullptr);
+    InvokeHelper(WebBrowserDispid::Container, DISPATCH_PROPERTYGET, VT_DISPATCH, &result, nullptr);
     return result;
 }
 
 LPDISPATCH CWebBrowser::get_Document() {
     LPDISPATCH result = nullptr;
-    InvokeHelper(203, DISPATCH_PROPERTYGET, VT_DISPATCH, &result, nullptr);
+    InvokeHelper(WebBrowserDispid::Document, DISPATCH_PROPERTYGET, VT_DISPATCH, &result, nullptr);
     return result;
 }
 
 BOOL CWebBrowser::get_TopLevelContainer() {
     BOOL result = FALSE;
-    InvokeHelper(204, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
+    InvokeHelper(WebBrowserDispid::TopLevelContainer, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
     return result;
 }
 
 CString CWebBrowser::get_Type() {
     CString result;
-    InvokeHelper(205, DISPATCH_PROPERTYGET, VT_BSTR, &result, nullptr);
+    InvokeHelper(WebBrowserDispid::Type, DISPATCH_PROPERTYGET, VT_BSTR, &result, nullptr);
     return result;
 }
 
 LONG CWebBrowser::get_Left() {
     LONG result = 0;
-    InvokeHelper(206, DISPATCH_PROPERTYGET, VT_I4, &result, nullptr);
+    InvokeHelper(WebBrowserDispid::Left, DISPATCH_PROPERTYGET, VT_I4, &result, nullptr);
     return result;
 }
 
 void CWebBrowser::put_Left(LONG newValue) {
     static const BYTE parms[] = VTS_I4;
-    InvokeHelper(206, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, newValue);
+    InvokeHelper(WebBrowserDispid::Left, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, newValue);
 }
 
 LONG CWebBrowser::get_Top() {
     LONG result = 0;
-    InvokeHelper(207, DISPATCH_PROPERTYGET, VT_I4, &result, nullptr);
+    InvokeHelper(WebBrowserDispid::Top, DISPATCH_PROPERTYGET, VT_I4, &result, nullptr);
     return result;
 }
 
 void CWebBrowser::put_Top(LONG newValue) {
     static const BYTE parms[] = VTS_I4;
-    InvokeHelper(207, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, newValue);
+    InvokeHelper(WebBrowserDispid::Top, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, newValue);
 }
 
 LONG CWebBrowser::get_Width() {
     LONG result = 0;
-    InvokeHelper(208, DISPATCH_PROPERTYGET, VT_I4, &result, nullptr);
+    InvokeHelper(WebBrowserDispid::Width, DISPATCH_PROPERTYGET, VT_I4, &result, nullptr);
     return result;
 }
 
 void CWebBrowser::put_Width(LONG newValue) {
     static const BYTE parms[] = VTS_I4;
-    InvokeHelper(208, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, newValue);
+    InvokeHelper(WebBrowserDispid::Width, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, newValue);
 }
 
 LONG CWebBrowser::get_Height() {
     LONG result = 0;
-    InvokeHelper(209, DISPATCH_PROPERTYGET, VT_I4, &result, nullptr);
+    InvokeHelper(WebBrowserDispid::Height, DISPATCH_PROPERTYGET, VT_I4, &result, nullptr);
     return result;
 }
 
 void CWebBrowser::put_Height(LONG newValue) {
     static const BYTE parms[] = VTS_I4;
-    InvokeHelper(209, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, newValue);
+    InvokeHelper(WebBrowserDispid::Height, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, newValue);
 }
 
 CString CWebBrowser::get_LocationName() {
     CString result;
-    InvokeHelper(210, DISPATCH_PROPERTYGET, VT_BSTR, &result, nullptr);
+    InvokeHelper(WebBrowserDispid::LocationName, DISPATCH_PROPERTYGET, VT_BSTR, &result, nullptr);
     return result;
 }
 
 CString CWebBrowser::get_LocationURL() {
     CString result;
-    InvokeHelper(211, DISPATCH_PROPERTYGET, VT_BSTR, &result, nullptr);
+    InvokeHelper(WebBrowserDispid::LocationURL, DISPATCH_PROPERTYGET, VT_BSTR, &result, nullptr);
     return result;
 }
 
 BOOL CWebBrowser::get_Busy() {
     BOOL result = FALSE;
-    InvokeHelper(212, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
+    InvokeHelper(WebBrowserDispid::Busy, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
     return result;
 }
 
 void CWebBrowser::Quit() {
-    InvokeHelper(300, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
+    InvokeHelper(WebBrowserDispid::Quit, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
 }
 
 void CWebBrowser::ClientToWindow(LONG* pcx, LONG* pcy) {
     static const BYTE parms[] = VTS_PI4 VTS_PI4;
-    InvokeHelper(301, DISPATCH_METHOD, VT_EMPTY, nullptr, parms, pcx, pcy);
+    InvokeHelper(WebBrowserDispid::ClientToWindow, DISPATCH_METHOD, VT_EMPTY, nullptr, parms, pcx, pcy);
 }
 
 void CWebBrowser::PutProperty(LPCTSTR Property, VARIANT vtValue) {
     static const BYTE parms[] = VTS_BSTR VTS_VARIANT;
-    InvokeHelper(302, DISPATCH_METHOD, VT_EMPTY, nullptr, parms, Property, &vtValue);
+    InvokeHelper(WebBrowserDispid::PutProperty, DISPATCH_METHOD, VT_EMPTY, nullptr, parms, Property,
+                 &vtValue);
 }
 
 VARIANT CWebBrowser::GetProperty(LPCTSTR Property) {
     static const BYTE parms[] = VTS_BSTR;
     VARIANT result;
     VariantInit(&result);
-    InvokeHelper(303, DISPATCH_METHOD, VT_VARIANT, &result, parms, Property);
+    InvokeHelper(WebBrowserDispid::GetProperty, DISPATCH_METHOD, VT_VARIANT, &result, parms, Property);
     return result;
 }
 
 CString CWebBrowser::get_Name() {
     CString result;
-    InvokeHelper(0, DISPATCH_PROPERTYGET, VT_BSTR, &result, nullptr);
+    InvokeHelper(WebBrowserDispid::Name, DISPATCH_PROPERTYGET, VT_BSTR, &result, nullptr);
     return result;
 }
 
 LONG CWebBrowser::get_HWND() {
     LONG result = 0;
-    InvokeHelper(-515, DISPATCH_PROPERTYGET, VT_I4, &result, nullptr);
+    InvokeHelper(WebBrowserDispid::HWND, DISPATCH_PROPERTYGET, VT_I4, &result, nullptr);
     return result;
 }
 
 CString CWebBrowser::get_FullName() {
     CString result;
-    InvokeHelper(400, DISPATCH_PROPERTYGET, VT_BSTR, &result, nullptr);
+    InvokeHelper(WebBrowserDispid::FullName, DISPATCH_PROPERTYGET, VT_BSTR, &result, nullptr);
     return result;
 }
 
 CString CWebBrowser::get_Path() {
     CString result;
-    InvokeHelper(401, DISPATCH_PROPERTYGET, VT_BSTR, &result, nullptr);
+    InvokeHelper(WebBrowserDispid::Path, DISPATCH_PROPERTYGET, VT_BSTR, &result, nullptr);
     return result;
 }
 
 BOOL CWebBrowser::get_Visible() {
     BOOL result = FALSE;
-    InvokeHelper(402, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
+    InvokeHelper(WebBrowserDispid::Visible, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
     return result;
 }
 
 void CWebBrowser::put_Visible(BOOL bNewValue) {
     static const BYTE parms[] = VTS_BOOL;
-    InvokeHelper(402, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, bNewValue);
+    InvokeHelper(WebBrowserDispid::Visible, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, bNewValue);
 }
 
 BOOL CWebBrowser::get_StatusBar() {
     BOOL result = FALSE;
-    InvokeHelper(403, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
+    InvokeHelper(WebBrowserDispid::StatusBar, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
     return result;
 }
 
 void CWebBrowser::put_StatusBar(BOOL bNewValue) {
     static const BYTE parms[] = VTS_BOOL;
-    InvokeHelper(403, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, bNewValue);
+    InvokeHelper(WebBrowserDispid::StatusBar, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, bNewValue);
 }
 
 CString CWebBrowser::get_StatusText() {
     CString result;
-    InvokeHelper(404, DISPATCH_PROPERTYGET, VT_BSTR, &result, nullptr);
+    InvokeHelper(WebBrowserDispid::StatusText, DISPATCH_PROPERTYGET, VT_BSTR, &result, nullptr);
     return result;
 }
 
 void CWebBrowser::put_StatusText(LPCTSTR lpszNewValue) {
     static const BYTE parms[] = VTS_BSTR;
-    InvokeHelper(404, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, lpszNewValue);
+    InvokeHelper(WebBrowserDispid::StatusText, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, lpszNewValue);
 }
 
 LONG CWebBrowser::get_ToolBar() {
     LONG result = 0;
-    InvokeHelper(405, DISPATCH_PROPERTYGET, VT_I4, &result, nullptr);
+    InvokeHelper(WebBrowserDispid::ToolBar, DISPATCH_PROPERTYGET, VT_I4, &result, nullptr);
     return result;
 }
 
 void CWebBrowser::put_ToolBar(LONG nNewValue) {
     static const BYTE parms[] = VTS_I4;
-    InvokeHelper(405, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, nNewValue);
+    InvokeHelper(WebBrowserDispid::ToolBar, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, nNewValue);
 }
 
 BOOL CWebBrowser::get_MenuBar() {
     BOOL result = FALSE;
-    InvokeHelper(406, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
+    InvokeHelper(WebBrowserDispid::MenuBar, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
     return result;
 }
 
 void CWebBrowser::put_MenuBar(BOOL bNewValue) {
     static const BYTE parms[] = VTS_BOOL;
-    InvokeHelper(406, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, bNewValue);
+    InvokeHelper(WebBrowserDispid::MenuBar, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, bNewValue);
 }
 
 BOOL CWebBrowser::get_FullScreen() {
     BOOL result = FALSE;
-    InvokeHelper(407, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
+    InvokeHelper(WebBrowserDispid::FullScreen, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
     return result;
 }
 
 void CWebBrowser::put_FullScreen(BOOL bNewValue) {
     static const BYTE parms[] = VTS_BOOL;
-    InvokeHelper(407, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, bNewValue);
+    InvokeHelper(WebBrowserDispid::FullScreen, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, bNewValue);
 }
 
 void CWebBrowser::Navigate2(VARIANT* URL, VARIANT* Flags, VARIANT* TargetFrameName, VARIANT* PostData,
                             VARIANT* Headers) {
     static const BYTE parms[] = VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT;
-    InvokeHelper(500, DISPATCH_METHOD, VT_EMPTY, nullptr, parms, URL, Flags, TargetFrameName, PostData,
-                 Headers);
+    InvokeHelper(WebBrowserDispid::Navigate2, DISPATCH_METHOD, VT_EMPTY, nullptr, parms, URL, Flags,
+                 TargetFrameName, PostData, Headers);
 }
 
 LONG CWebBrowser::QueryStatusWB(LONG cmdID) {
     static const BYTE parms[] = VTS_I4;
     LONG result = 0;
-    InvokeHelper(501, DISPATCH_METHOD, VT_I4, &result, parms, cmdID);
+    InvokeHelper(WebBrowserDispid::QueryStatusWB, DISPATCH_METHOD, VT_I4, &result, parms, cmdID);
     return result;
 }
 
 void CWebBrowser::ExecWB(LONG cmdID, LONG cmdexecopt, VARIANT* pvaIn, VARIANT* pvaOut) {
     static const BYTE parms[] = VTS_I4 VTS_I4 VTS_PVARIANT VTS_PVARIANT;
-    InvokeHelper(502, DISPATCH_METHOD, VT_EMPTY, nullptr, parms, cmdID, cmdexecopt, pvaIn, pvaOut);
+    InvokeHelper(WebBrowserDispid::ExecWB, DISPATCH_METHOD, VT_EMPTY, nullptr, parms, cmdID, cmdexecopt,
+                 pvaIn, pvaOut);
 }
 
 void CWebBrowser::ShowBrowserBar(VARIANT* pvaClsid, VARIANT* pvarShow, VARIANT* pvarSize) {
     static const BYTE parms[] = VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT;
-    InvokeHelper(503, DISPATCH_METHOD, VT_EMPTY, nullptr, parms, pvaClsid, pvarShow, pvarSize);
+    InvokeHelper(WebBrowserDispid::ShowBrowserBar, DISPATCH_METHOD, VT_EMPTY, nullptr, parms, pvaClsid,
+                 pvarShow, pvarSize);
 }
 
 LONG CWebBrowser::get_ReadyState() {
     LONG result = 0;
-    InvokeHelper(-525, DISPATCH_PROPERTYGET, VT_I4, &result, nullptr);
+    InvokeHelper(WebBrowserDispid::ReadyState, DISPATCH_PROPERTYGET, VT_I4, &result, nullptr);
     return result;
 }
 
 BOOL CWebBrowser::get_Offline() {
     BOOL result = FALSE;
-    InvokeHelper(550, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
+    InvokeHelper(WebBrowserDispid::Offline, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
     return result;
 }
 
 void CWebBrowser::put_Offline(BOOL bNewValue) {
     static const BYTE parms[] = VTS_BOOL;
-    InvokeHelper(550, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, bNewValue);
+    InvokeHelper(WebBrowserDispid::Offline, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, bNewValue);
 }
 
 BOOL CWebBrowser::get_Silent() {
     BOOL result = FALSE;
-    InvokeHelper(551, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
+    InvokeHelper(WebBrowserDispid::Silent, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
     return result;
 }
 
 void CWebBrowser::put_Silent(BOOL bNewValue) {
     static const BYTE parms[] = VTS_BOOL;
-    InvokeHelper(551, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, bNewValue);
+    InvokeHelper(WebBrowserDispid::Silent, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, bNewValue);
 }
 
 BOOL CWebBrowser::get_RegisterAsBrowser() {
     BOOL result = FALSE;
-    InvokeHelper(552, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
+    InvokeHelper(WebBrowserDispid::RegisterAsBrowser, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
     return result;
 }
 
 void CWebBrowser::put_RegisterAsBrowser(BOOL bNewValue) {
     static const BYTE parms[] = VTS_BOOL;
-    InvokeHelper(552, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, bNewValue);
+    InvokeHelper(WebBrowserDispid::RegisterAsBrowser, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms,
+                 bNewValue);
 }
 
 BOOL CWebBrowser::get_RegisterAsDropTarget() {
     BOOL result = FALSE;
-    InvokeHelper(553, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
+    InvokeHelper(WebBrowserDispid::RegisterAsDropTarget, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
     return result;
 }
 
 void CWebBrowser::put_RegisterAsDropTarget(BOOL bNewValue) {
     static const BYTE parms[] = VTS_BOOL;
-    InvokeHelper(553, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, bNewValue);
+    InvokeHelper(WebBrowserDispid::RegisterAsDropTarget, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms,
+                 bNewValue);
 }
 
 BOOL CWebBrowser::get_TheaterMode() {
     BOOL result = FALSE;
-    InvokeHelper(554, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
+    InvokeHelper(WebBrowserDispid::TheaterMode, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
     return result;
 }
 
 void CWebBrowser::put_TheaterMode(BOOL bNewValue) {
     static const BYTE parms[] = VTS_BOOL;
-    InvokeHelper(554, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, bNewValue);
+    InvokeHelper(WebBrowserDispid::TheaterMode, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, bNewValue);
 }
 
 BOOL CWebBrowser::get_AddressBar() {
     BOOL result = FALSE;
-    InvokeHelper(555, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
+    InvokeHelper(WebBrowserDispid::AddressBar, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
     return result;
 }
 
 void CWebBrowser::put_AddressBar(BOOL bNewValue) {
     static const BYTE parms[] = VTS_BOOL;
-    InvokeHelper(555, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, bNewValue);
+    InvokeHelper(WebBrowserDispid::AddressBar, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, bNewValue);
 }
 
 BOOL CWebBrowser::get_Resizable() {
     BOOL result = FALSE;
-    InvokeHelper(556, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
+    InvokeHelper(WebBrowserDispid::Resizable, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
     return result;
 }
 
 void CWebBrowser::put_Resizable(BOOL bNewValue) {
     static const BYTE parms[] = VTS_BOOL;
-    InvokeHelper(556, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, bNewValue);
+    InvokeHelper(WebBrowserDispid::Resizable, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, bNewValue);
 }

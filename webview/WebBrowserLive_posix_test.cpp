@@ -3,6 +3,7 @@
 // commands, and the window's end.
 #include "classlib/Exception.h"
 #include "classlib/MessagePump.h"
+#include "classlib/WebBrowserDispatch.h"
 #include "webview/HtmlBrower.h"
 #include "webview/LocalHttpServer_test.h"
 #include "webview/WebBrowser.h"
@@ -178,6 +179,30 @@ TEST_F(WebBrowserLive, StopEndsASlowLoad) {
     EXPECT_STREQ(browser.get_StatusText(), ""); // stopped, not failed
 }
 
+// A page whose script never ends keeps its web process from answering. Stop brings the control back, and a
+// navigation made without stopping loads too; the navigations after that complete as usual.
+TEST_F(WebBrowserLive, ComesBackFromAScriptThatNeverEnds) {
+    LocalHttpServer server;
+    for (bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "Stop, then Navigate" : "Navigate");
+        const int running = server.Requests("/looping.txt");
+        Navigate(server.Url("/loop.html"));
+        ASSERT_TRUE(
+            AfxPumpUntilTrue([&] { return server.Requests("/looping.txt") > running; }, kLoadTimeoutMs));
+        if (stop) {
+            browser.Stop();
+            ASSERT_TRUE(AfxPumpUntilTrue([&] { return browser.get_ReadyState() == 4 && !browser.get_Busy(); },
+                                         kLoadTimeoutMs));
+            EXPECT_STREQ(browser.get_StatusText(), ""); // stopped, not failed
+        }
+        ASSERT_TRUE(Load(fileUrl)); // another site
+        EXPECT_STREQ(browser.get_LocationURL(), fileUrl.c_str());
+        EXPECT_STREQ(browser.get_LocationName(), "File Page");
+        ASSERT_TRUE(Load(server.Url("/a.html")));
+        EXPECT_STREQ(browser.get_LocationName(), "Page A");
+    }
+}
+
 TEST_F(WebBrowserLive, FailedLoadsEndInAClearFailedState) {
     const std::string missing = "file:///tmp/qz-webview-no-such-file.html";
     const std::string unknownScheme = "qzunknown://host/page";
@@ -192,7 +217,11 @@ TEST_F(WebBrowserLive, FailedLoadsEndInAClearFailedState) {
     close(probe);
     const std::string refused =
         "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/refused.html";
-    for (const std::string& url : {missing, unknownScheme, refused}) {
+    // Ports WebKit will not connect to: it shows an empty page and reports nothing itself.
+    const std::string restricted[] = {"http://127.0.0.1:1/", "http://127.0.0.1:9/page.html",
+                                      "http://127.0.0.1:6000/"};
+    for (const std::string& url :
+         {missing, unknownScheme, refused, restricted[0], restricted[1], restricted[2]}) {
         SCOPED_TRACE(url);
         ASSERT_TRUE(Load(fileUrl));
         ASSERT_TRUE(Load(url));
@@ -331,7 +360,8 @@ TEST_F(WebBrowserLive, MembersThrowOnceTheWindowHasGone) {
     DISPPARAMS none = {nullptr, nullptr, 0, 0};
     VARIANT result;
     VariantInit(&result);
-    EXPECT_EQ(application->Invoke(211, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr),
+    EXPECT_EQ(application->Invoke(WebBrowserDispid::LocationURL, IID_NULL, 0, DISPATCH_PROPERTYGET, &none,
+                                  &result, nullptr, nullptr),
               CO_E_OBJNOTCONNECTED);
     application->Release();
 

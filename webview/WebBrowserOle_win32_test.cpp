@@ -2,6 +2,7 @@
 // container in a frame window.
 #include "classlib/Exception.h"
 #include "classlib/MessagePump.h"
+#include "classlib/WebBrowserDispatch.h"
 #include "webview/HtmlBrower.h"
 #include "webview/WebBrowser.h"
 
@@ -52,6 +53,21 @@ TEST_F(WebBrowserOle, ControlIsHostedInPlaceAsAChildOfTheFrame) {
     a->Release();
     b->Release();
     application->Release();
+}
+
+// The identifiers the wrapper, the view and the Linux control use are the ones the system's control
+// answers for the interface's member names.
+TEST_F(WebBrowserOle, DispatchIdentifiersAreTheControlsOwn) {
+    IDispatch* control = browser.GetControlDispatch();
+    ASSERT_NE(control, nullptr);
+    for (const tagWebBrowserDispid& entry : kWebBrowserDispids) {
+        SCOPED_TRACE(entry.name);
+        BSTR name = CString(entry.name).AllocSysString();
+        DISPID id = DISPID_UNKNOWN;
+        EXPECT_EQ(control->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id), S_OK);
+        EXPECT_EQ(id, entry.id);
+        SysFreeString(name);
+    }
 }
 
 TEST_F(WebBrowserOle, DecorationsAndModesRoundTrip) {

@@ -6,14 +6,18 @@
 #include "webview/DispatchCode_test.h"
 
 #include "classlib/Exception.h"
+#include "classlib/WebBrowserDispatch.h"
 #include "webview/RecordingControl_test.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -86,43 +90,45 @@ struct Case {
     std::function<Returned(CWebBrowser&, Inputs&)> call;
 };
 
-#define METHOD0(member, dispid)                                                                              \
+#define METHOD0(member)                                                                                      \
     Case {                                                                                                   \
-#member, dispid, DISPATCH_METHOD, VT_EMPTY, {}, [](CWebBrowser& b, Inputs&) {                        \
+        "" #member, WebBrowserDispid::member, DISPATCH_METHOD, VT_EMPTY, {}, [](CWebBrowser& b, Inputs&) {   \
             b.member();                                                                                      \
             return Returned();                                                                               \
-        }       \
+        }                                                                                                    \
     }
-#define GET(member, dispid, vt)                                                                              \
+#define GET(property, vt)                                                                                    \
     Case {                                                                                                   \
-#member, dispid, DISPATCH_PROPERTYGET, vt,                                                           \
-            {}, [](CWebBrowser & b, Inputs&) { return R(b.member()); }                                       \
+        "get_" #property, WebBrowserDispid::property, DISPATCH_PROPERTYGET, vt, {},                          \
+            [](CWebBrowser& b, Inputs&) { return R(b.get_##property()); }                                    \
     }
-#define PUT_LONG(member, dispid)                                                                             \
+#define PUT_LONG(property)                                                                                   \
     Case {                                                                                                   \
-#member, dispid, DISPATCH_PROPERTYPUT, VT_EMPTY, {0x03}, [](CWebBrowser& b, Inputs&) {               \
-            b.member(kLong);                                                                                 \
-            return Returned();                                                                               \
-        }       \
+        "put_" #property, WebBrowserDispid::property, DISPATCH_PROPERTYPUT, VT_EMPTY, {0x03},                \
+            [](CWebBrowser& b, Inputs&) {                                                                    \
+                b.put_##property(kLong);                                                                     \
+                return Returned();                                                                           \
+            }                                                                                                \
     }
-#define PUT_BOOL(member, dispid)                                                                             \
+#define PUT_BOOL(property)                                                                                   \
     Case {                                                                                                   \
-#member, dispid, DISPATCH_PROPERTYPUT, VT_EMPTY, {0x0B}, [](CWebBrowser& b, Inputs&) {               \
-            b.member(TRUE);                                                                                  \
-            return Returned();                                                                               \
-        }       \
+        "put_" #property, WebBrowserDispid::property, DISPATCH_PROPERTYPUT, VT_EMPTY, {0x0B},                \
+            [](CWebBrowser& b, Inputs&) {                                                                    \
+                b.put_##property(TRUE);                                                                      \
+                return Returned();                                                                           \
+            }                                                                                                \
     }
-#define BOOL_PROPERTY(name, dispid) GET(get_##name, dispid, VT_BOOL), PUT_BOOL(put_##name, dispid)
-#define LONG_PROPERTY(name, dispid) GET(get_##name, dispid, VT_I4), PUT_LONG(put_##name, dispid)
+#define BOOL_PROPERTY(name) GET(name, VT_BOOL), PUT_BOOL(name)
+#define LONG_PROPERTY(name) GET(name, VT_I4), PUT_LONG(name)
 
 const std::vector<Case>& Cases() {
     static const std::vector<Case> cases = {
-        METHOD0(GoBack, 100),
-        METHOD0(GoForward, 101),
-        METHOD0(GoHome, 102),
-        METHOD0(GoSearch, 103),
+        METHOD0(GoBack),
+        METHOD0(GoForward),
+        METHOD0(GoHome),
+        METHOD0(GoSearch),
         {"Navigate",
-         104,
+         WebBrowserDispid::Navigate,
          DISPATCH_METHOD,
          VT_EMPTY,
          {0x0E, 0x4C, 0x4C, 0x4C, 0x4C},
@@ -130,9 +136,9 @@ const std::vector<Case>& Cases() {
              b.Navigate(kText, in.V(1), in.V(2), in.V(3), in.V(4));
              return Returned();
          }},
-        METHOD0(Refresh, -550),
+        METHOD0(Refresh),
         {"Refresh2",
-         105,
+         WebBrowserDispid::Refresh2,
          DISPATCH_METHOD,
          VT_EMPTY,
          {0x4C},
@@ -140,23 +146,23 @@ const std::vector<Case>& Cases() {
              b.Refresh2(in.V(0));
              return Returned();
          }},
-        METHOD0(Stop, 106),
-        GET(get_Application, 200, VT_DISPATCH),
-        GET(get_Parent, 201, VT_DISPATCH),
-        GET(get_Container, 202, VT_DISPATCH),
-        GET(get_Document, 203, VT_DISPATCH),
-        GET(get_TopLevelContainer, 204, VT_BOOL),
-        GET(get_Type, 205, VT_BSTR),
-        LONG_PROPERTY(Left, 206),
-        LONG_PROPERTY(Top, 207),
-        LONG_PROPERTY(Width, 208),
-        LONG_PROPERTY(Height, 209),
-        GET(get_LocationName, 210, VT_BSTR),
-        GET(get_LocationURL, 211, VT_BSTR),
-        GET(get_Busy, 212, VT_BOOL),
-        METHOD0(Quit, 300),
+        METHOD0(Stop),
+        GET(Application, VT_DISPATCH),
+        GET(Parent, VT_DISPATCH),
+        GET(Container, VT_DISPATCH),
+        GET(Document, VT_DISPATCH),
+        GET(TopLevelContainer, VT_BOOL),
+        GET(Type, VT_BSTR),
+        LONG_PROPERTY(Left),
+        LONG_PROPERTY(Top),
+        LONG_PROPERTY(Width),
+        LONG_PROPERTY(Height),
+        GET(LocationName, VT_BSTR),
+        GET(LocationURL, VT_BSTR),
+        GET(Busy, VT_BOOL),
+        METHOD0(Quit),
         {"ClientToWindow",
-         301,
+         WebBrowserDispid::ClientToWindow,
          DISPATCH_METHOD,
          VT_EMPTY,
          {0x43, 0x43},
@@ -165,7 +171,7 @@ const std::vector<Case>& Cases() {
              return Returned();
          }},
         {"PutProperty",
-         302,
+         WebBrowserDispid::PutProperty,
          DISPATCH_METHOD,
          VT_EMPTY,
          {0x0E, 0x0C},
@@ -174,20 +180,20 @@ const std::vector<Case>& Cases() {
              return Returned();
          }},
         {"GetProperty",
-         303,
+         WebBrowserDispid::GetProperty,
          DISPATCH_METHOD,
          VT_VARIANT,
          {0x0E},
          [](CWebBrowser& b, Inputs&) { return R(b.GetProperty(kText)); }},
-        GET(get_Name, 0, VT_BSTR),
-        GET(get_HWND, -515, VT_I4),
-        GET(get_FullName, 400, VT_BSTR),
-        GET(get_Path, 401, VT_BSTR),
-        BOOL_PROPERTY(Visible, 402),
-        BOOL_PROPERTY(StatusBar, 403),
-        GET(get_StatusText, 404, VT_BSTR),
+        GET(Name, VT_BSTR),
+        GET(HWND, VT_I4),
+        GET(FullName, VT_BSTR),
+        GET(Path, VT_BSTR),
+        BOOL_PROPERTY(Visible),
+        BOOL_PROPERTY(StatusBar),
+        GET(StatusText, VT_BSTR),
         {"put_StatusText",
-         404,
+         WebBrowserDispid::StatusText,
          DISPATCH_PROPERTYPUT,
          VT_EMPTY,
          {0x0E},
@@ -195,11 +201,11 @@ const std::vector<Case>& Cases() {
              b.put_StatusText(kText);
              return Returned();
          }},
-        LONG_PROPERTY(ToolBar, 405),
-        BOOL_PROPERTY(MenuBar, 406),
-        BOOL_PROPERTY(FullScreen, 407),
+        LONG_PROPERTY(ToolBar),
+        BOOL_PROPERTY(MenuBar),
+        BOOL_PROPERTY(FullScreen),
         {"Navigate2",
-         500,
+         WebBrowserDispid::Navigate2,
          DISPATCH_METHOD,
          VT_EMPTY,
          {0x4C, 0x4C, 0x4C, 0x4C, 0x4C},
@@ -208,13 +214,13 @@ const std::vector<Case>& Cases() {
              return Returned();
          }},
         {"QueryStatusWB",
-         501,
+         WebBrowserDispid::QueryStatusWB,
          DISPATCH_METHOD,
          VT_I4,
          {0x03},
          [](CWebBrowser& b, Inputs&) { return R(b.QueryStatusWB(kLong)); }},
         {"ExecWB",
-         502,
+         WebBrowserDispid::ExecWB,
          DISPATCH_METHOD,
          VT_EMPTY,
          {0x03, 0x03, 0x4C, 0x4C},
@@ -223,7 +229,7 @@ const std::vector<Case>& Cases() {
              return Returned();
          }},
         {"ShowBrowserBar",
-         503,
+         WebBrowserDispid::ShowBrowserBar,
          DISPATCH_METHOD,
          VT_EMPTY,
          {0x4C, 0x4C, 0x4C},
@@ -231,14 +237,14 @@ const std::vector<Case>& Cases() {
              b.ShowBrowserBar(in.V(0), in.V(1), in.V(2));
              return Returned();
          }},
-        GET(get_ReadyState, -525, VT_I4),
-        BOOL_PROPERTY(Offline, 550),
-        BOOL_PROPERTY(Silent, 551),
-        BOOL_PROPERTY(RegisterAsBrowser, 552),
-        BOOL_PROPERTY(RegisterAsDropTarget, 553),
-        BOOL_PROPERTY(TheaterMode, 554),
-        BOOL_PROPERTY(AddressBar, 555),
-        BOOL_PROPERTY(Resizable, 556),
+        GET(ReadyState, VT_I4),
+        BOOL_PROPERTY(Offline),
+        BOOL_PROPERTY(Silent),
+        BOOL_PROPERTY(RegisterAsBrowser),
+        BOOL_PROPERTY(RegisterAsDropTarget),
+        BOOL_PROPERTY(TheaterMode),
+        BOOL_PROPERTY(AddressBar),
+        BOOL_PROPERTY(Resizable),
     };
     return cases;
 }
@@ -251,16 +257,36 @@ protected:
     CWebBrowser browser;
 };
 
-TEST_F(WebBrowserDispatch, TableHasTheSixtyFourMembersInTheirKinds) {
-    int methods = 0, gets = 0, puts = 0;
+// What the members call, taken from the calls the control receives: every identifier of the interface is
+// reached, and the 64 members are 64 different calls, 16 methods, 31 property gets and 17 property puts.
+TEST_F(WebBrowserDispatch, MembersReachEveryIdentifierOfTheInterfaceInItsKinds) {
+    ASSERT_TRUE(browser.Create(nullptr, "browser", WS_CHILD, kRect, nullptr, 7));
     for (const Case& c : Cases()) {
-        methods += c.kind == DISPATCH_METHOD;
-        gets += c.kind == DISPATCH_PROPERTYGET;
-        puts += c.kind == DISPATCH_PROPERTYPUT;
+        control.recorder.answerType = c.ret == VT_VARIANT ? static_cast<VARTYPE>(VT_BSTR) : c.ret;
+        Inputs in;
+        Returned r = c.call(browser, in);
+        VariantClear(&r.variant);
     }
-    EXPECT_EQ(methods, 16);
-    EXPECT_EQ(gets, 31);
-    EXPECT_EQ(puts, 17);
+    std::set<std::pair<DISPID, WORD>> calls;
+    std::set<DISPID> ids;
+    std::map<WORD, int> kinds;
+    for (const qztest::RecordedCall& call : control.recorder.calls) {
+        if (calls.insert({call.id, call.flags}).second) {
+            ++kinds[call.flags];
+        }
+        ids.insert(call.id);
+    }
+    EXPECT_EQ(control.recorder.calls.size(), 64u);
+    EXPECT_EQ(calls.size(), 64u);
+    EXPECT_EQ(kinds[DISPATCH_METHOD], 16);
+    EXPECT_EQ(kinds[DISPATCH_PROPERTYGET], 31);
+    EXPECT_EQ(kinds[DISPATCH_PROPERTYPUT], 17);
+    std::set<DISPID> table;
+    for (const tagWebBrowserDispid& entry : kWebBrowserDispids) {
+        EXPECT_TRUE(table.insert(entry.id).second) << entry.name << ": an identifier given twice";
+        EXPECT_EQ(ids.count(entry.id), 1u) << entry.name << " is reached by no member";
+    }
+    EXPECT_EQ(ids, table);
 }
 
 TEST_F(WebBrowserDispatch, EachMemberIsOneCallWithItsIdentifierKindTypesAndArguments) {
