@@ -1,8 +1,9 @@
 // The class library's free store: the allocator behind the array allocations of the module's classes
 // (the packet queue's buffer) and of the class library's own objects.
 //
-// AfxAllocBytes reports a failed allocation by throwing std::bad_alloc, or by returning null when a fault
-// hook asks for that; callers handle both. Memory from AfxAllocBytes goes back through AfxFreeBytes only.
+// AfxAllocBytes reports a failed allocation by throwing CMemoryException* (classlib/Exception.h; the
+// catcher ends it with Delete()), or by returning null when a fault hook asks for that; callers handle both.
+// Memory from AfxAllocBytes goes back through AfxFreeBytes only.
 #pragma once
 
 #include "classlib/Export.h"

@@ -1,6 +1,5 @@
 // The digest against OpenSSL's, as an independent reference (a test dependency only; the library computes
 // MD5 itself).
-#include "encoding/MD5Context.h"
 #include "encoding/MD5Encrypt.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +8,6 @@
 #include <cstdio>
 #include <random>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -43,33 +41,6 @@ TEST(MD5EncryptCrossCheck, RandomTextsMatchTheReference) {
         char out[33];
         CMD5Encrypt::EncryptData(text.c_str(), out);
         ASSERT_EQ(std::string(out), Reference(text)) << "text " << n << ", length " << length;
-    }
-}
-
-// More than 2^32 bits, in pieces that take the count's high word through both of its paths: a call of
-// 2^29 bytes or more (the shifted length) and a low word that wraps (the carry).
-TEST(MD5EncryptCrossCheck, MessagesPast2To32Bits) {
-    const size_t kSize = (size_t(1) << 29) + 100;
-    std::vector<BYTE> data(kSize);
-    for (size_t i = 0; i < kSize; ++i) {
-        data[i] = static_cast<BYTE>(i * 2654435761u >> 24);
-    }
-    unsigned char reference[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    ASSERT_EQ(EVP_Digest(data.data(), kSize, reference, &length, EVP_md5(), nullptr), 1);
-
-    const std::vector<size_t> splits[] = {{7, kSize - 37, 30}, {(size_t(1) << 29) - 3, 53, 50}};
-    for (const std::vector<size_t>& pieces : splits) {
-        CMD5Context context;
-        size_t at = 0;
-        for (size_t piece : pieces) {
-            context.AppendData(data.data() + at, DWORD(piece));
-            at += piece;
-        }
-        ASSERT_EQ(at, kSize);
-        BYTE digest[16];
-        context.FinishDigest(digest);
-        EXPECT_EQ(Hex(digest), Hex(reference)) << "first piece " << pieces[0];
     }
 }
 

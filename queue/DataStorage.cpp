@@ -1,5 +1,6 @@
 #include "queue/DataStorage.h"
 
+#include "classlib/Exception.h"
 #include "classlib/FreeStore.h"
 #include "queue/TimeStamp.h"
 
@@ -14,9 +15,6 @@ namespace {
 
 constexpr DWORD kHeadSize = sizeof(tagDataHead);
 constexpr uint64_t kMaxCapacity = 0xFFFFFFFFu; // offsets and sizes are 32-bit fields
-
-// The growth step is entered by throwing this inside AddData's guarded block.
-enum GrowthNeeded { kGrowthNeeded };
 
 // Copies a payload. Most packets are small, and for them a call into the C library's memcpy costs more than
 // the copy: up to 64 bytes are moved as two overlapping fixed-size blocks, which the compiler inlines.
@@ -76,6 +74,21 @@ inline void StorePayload(BYTE* pTarget, const BYTE* pSource, DWORD dwSize, DWORD
     CopyPayload(pTarget, pSource, dwSize);
 }
 
+// A buffer of `capacity` bytes, or null when there is none to be had: the free store reports a failure by
+// answering null or by throwing, and no exception may leave the queue.
+BYTE* AllocateBuffer(uint64_t capacity) noexcept {
+    if (capacity > kMaxCapacity) {
+        return nullptr;
+    }
+    try {
+        return static_cast<BYTE*>(AfxAllocBytes(static_cast<size_t>(capacity)));
+    } catch (CMemoryException* e) {
+        e->Delete();
+    } catch (...) {
+    }
+    return nullptr;
+}
+
 } // namespace
 
 CDataStorage::CDataStorage()
@@ -98,34 +111,24 @@ bool CDataStorage::AddData(WORD wIdentifier, void* const pData, WORD wDataSize) 
         m_dwReadPos = 0;
     }
 
-    // Sums in 64 bits: near the 32-bit limit D + L or W + L must not wrap into a false fit.
-    try {
-        if (uint64_t(m_dwDataSize) + dwStoredSize > m_dwBufferSize) {
-            throw kGrowthNeeded;
-        }
-        if (m_dwWritePos == m_dwWrapPos) {
-            if (uint64_t(m_dwWritePos) + dwStoredSize <= m_dwBufferSize) {
-                // behind the packets
-            } else if (m_dwReadPos >= dwStoredSize) {
+    // The fit tests. Sums in 64 bits: near the 32-bit limit D + L or W + L must not wrap into a false fit.
+    bool bFits = uint64_t(m_dwDataSize) + dwStoredSize <= m_dwBufferSize;
+    if (bFits && m_dwWritePos == m_dwWrapPos) {
+        if (uint64_t(m_dwWritePos) + dwStoredSize > m_dwBufferSize) {
+            bFits = m_dwReadPos >= dwStoredSize;
+            if (bFits) {
                 m_dwWritePos = 0; // a new lap; E keeps the end of the older one
-            } else {
-                throw kGrowthNeeded;
             }
-        } else if (uint64_t(m_dwWritePos) + dwStoredSize > m_dwReadPos) {
-            throw kGrowthNeeded;
         }
-    } catch (...) {
+    } else if (bFits) {
+        bFits = uint64_t(m_dwWritePos) + dwStoredSize <= m_dwReadPos;
+    }
+
+    if (!bFits) {
+        // Growth: the packets move, oldest first, to the start of a larger buffer.
         const uint64_t grown =
             uint64_t(m_dwBufferSize) + std::max<uint64_t>(m_dwBufferSize / 2, uint64_t(10) * dwStoredSize);
-        if (grown > kMaxCapacity) {
-            return false;
-        }
-        BYTE* pNewBuffer = nullptr;
-        try {
-            pNewBuffer = static_cast<BYTE*>(AfxAllocBytes(static_cast<size_t>(grown)));
-        } catch (...) {
-            return false;
-        }
+        BYTE* pNewBuffer = AllocateBuffer(grown);
         if (!pNewBuffer) {
             return false;
         }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <random>
@@ -148,25 +150,32 @@ TEST(DataStorage, ReaderReturnsToZeroAfterTheOlderLap) {
     EXPECT_EQ(LoadOf(queue), (Load{0, 180, 0}));
 }
 
-// Packets held in [0, W) with R == W == E: the fit tests would take the ring for flat. Two ways in.
+// Packets held in [0, W) with R == W == E and room behind W: taken for a flat ring, the queue would write the
+// next packet behind W and hand it out first. Two ways in.
 TEST(DataStorage, PacketEndingAtTheOlderLapsEndKeepsEveryPacket) {
     RingProbe queue;
-    FillAndStartNewLap(queue); // W 18, E 180; the older lap holds packets 1..9
-    for (int i = 1; i <= 9; ++i) {
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(Add(queue, static_cast<WORD>(i), 10, static_cast<BYTE>(i)));
+    }
+    for (int i = 0; i < 5; ++i) {
         ExpectNext(queue, static_cast<WORD>(i), 10, static_cast<BYTE>(i));
     }
-    // R == E == 180 with packet 10 in [0, 18). 162 more bytes end exactly at E.
-    ASSERT_TRUE(Add(queue, 20, 154, 20));
-    ASSERT_EQ(queue.W(), 180u);
-    ASSERT_EQ(queue.E(), 180u);
-    ASSERT_EQ(queue.R(), 180u);
-    ASSERT_TRUE(Add(queue, 21, 10, 21)); // must not land on packet 10
-    ASSERT_TRUE(Add(queue, 22, 0));
-    ExpectNext(queue, 10, 10, 10);
-    ExpectNext(queue, 20, 154, 20);
-    ExpectNext(queue, 21, 10, 21);
-    ExpectNext(queue, 22, 0);
-    EXPECT_EQ(LoadOf(queue).packets, 0u);
+    // Packet 5 alone in [90, 108) of a 180-byte buffer; 80 bytes fit only before it: a new lap.
+    ASSERT_TRUE(Add(queue, 6, 72, 6));
+    ASSERT_EQ(queue.W(), 80u);
+    ASSERT_EQ(queue.E(), 108u);
+    ExpectNext(queue, 5, 10, 5);       // R == E == 108, packet 6 in [0, 80)
+    ASSERT_TRUE(Add(queue, 7, 20, 7)); // [80, 108): ends exactly at E
+    ASSERT_EQ(queue.W(), 108u);
+    ASSERT_EQ(queue.E(), 108u);
+    ASSERT_EQ(queue.R(), 108u);
+    ASSERT_EQ(LoadOf(queue), (Load{108, 180, 2}));
+    ASSERT_TRUE(Add(queue, 8, 10, 8)); // fits behind W: no growth to set the offsets right
+    EXPECT_EQ(LoadOf(queue), (Load{126, 180, 3}));
+    ExpectNext(queue, 6, 72, 6);
+    ExpectNext(queue, 7, 20, 7);
+    ExpectNext(queue, 8, 10, 8);
+    EXPECT_EQ(LoadOf(queue), (Load{0, 180, 0}));
 }
 
 TEST(DataStorage, PacketOfTheWrapLengthWrittenAtZeroKeepsEveryPacket) {
@@ -393,6 +402,9 @@ TEST(DataStorage, GrowthPastThirtyTwoBitsFailsInsteadOfWrapping) {
 }
 
 // A million random operations against a plain reference queue: every header, payload byte and load figure.
+// The backlog aimed at changes from phase to phase (the ring often runs empty, or holds thousands of
+// packets), and a quarter of the packets fill the ring exactly, so that the boundary states come up again and
+// again.
 TEST(DataStorage, RandomOperationsMatchAReferenceQueue) {
     struct Packet {
         WORD id;
@@ -403,10 +415,24 @@ TEST(DataStorage, RandomOperationsMatchAReferenceQueue) {
     std::deque<Packet> reference;
     DWORD referenceHeld = 0;
     DWORD lastCapacity = 0;
-    CDataStorage queue;
+    RingProbe queue;
     std::vector<BYTE> out(65536 + 16);
 
+    // The stored length that ends exactly at the oldest packet (wrapped), at the end of the buffer, or at
+    // the oldest packet from offset 0 (flat); 0 when the free stretch does not suit.
+    auto exactFit = [&]() -> DWORD {
+        if (queue.W() < queue.E()) {
+            return queue.R() - queue.W();
+        }
+        return rng() % 2 ? LoadOf(queue).capacity - queue.W() : queue.R();
+    };
     auto payloadSize = [&]() -> WORD {
+        if (rng() % 4 == 0) {
+            const DWORD stored = exactFit();
+            if (stored >= 8 && stored <= 65535 + 8) {
+                return static_cast<WORD>(stored - 8);
+            }
+        }
         const unsigned pick = rng() % 100;
         if (pick < 70) {
             return static_cast<WORD>(rng() % 65);
@@ -417,7 +443,13 @@ TEST(DataStorage, RandomOperationsMatchAReferenceQueue) {
         return static_cast<WORD>(rng() % 65536);
     };
 
+    const size_t targets[] = {0, 3, 40, 2000};
+    size_t target = 0;
+    int boundaryStates = 0; // packets held with R == W == E
     for (int op = 0; op < 1000000; ++op) {
+        if (op % 5000 == 0) {
+            target = targets[rng() % 4];
+        }
         const unsigned pick = rng() % 1000;
         if (pick < 2) {
             const bool freeMemory = (pick == 0);
@@ -427,12 +459,13 @@ TEST(DataStorage, RandomOperationsMatchAReferenceQueue) {
             if (freeMemory) {
                 lastCapacity = 0;
             }
-        } else if (pick < 520 - (reference.size() > 2000 ? 100 : 0)) {
+        } else if (pick < (reference.size() < target ? 600u : 420u)) {
             Packet p;
             p.id = static_cast<WORD>(rng());
             p.bytes.resize(payloadSize());
-            for (BYTE& b : p.bytes) {
-                b = static_cast<BYTE>(rng());
+            for (size_t i = 0; i < p.bytes.size(); i += 4) {
+                const uint32_t word = rng();
+                std::memcpy(&p.bytes[i], &word, std::min<size_t>(4, p.bytes.size() - i));
             }
             p.stampLow = DataTimeStampNow();
             ASSERT_TRUE(queue.AddData(p.id, p.bytes.data(), static_cast<WORD>(p.bytes.size())));
@@ -441,7 +474,7 @@ TEST(DataStorage, RandomOperationsMatchAReferenceQueue) {
             reference.push_back(std::move(p));
         } else {
             const WORD bufferSize = static_cast<WORD>(rng() % 8 == 0 ? rng() % 65536 : rng() % 4096);
-            std::fill(out.begin(), out.end(), 0xEE);
+            std::fill(out.begin(), out.begin() + bufferSize + 1, 0xEE); // all GetData may write, and one more
             tagDataHead head{0x1111, 0x2222, 0x33333333};
             const bool got = queue.GetData(head, out.data(), bufferSize);
             ASSERT_EQ(got, !reference.empty()) << "op " << op;
@@ -475,7 +508,11 @@ TEST(DataStorage, RandomOperationsMatchAReferenceQueue) {
             ASSERT_EQ(load.capacity, lastCapacity + std::max(lastCapacity / 2, 10 * stored)) << "op " << op;
             lastCapacity = load.capacity;
         }
+        if (load.packets > 0 && queue.R() == queue.W() && queue.W() == queue.E()) {
+            ++boundaryStates;
+        }
     }
+    EXPECT_GT(boundaryStates, 100); // the sizes and phases above still lead there
 }
 
 } // namespace
