@@ -1,17 +1,64 @@
 #!/usr/bin/env bash
-# The main job: installs what is needed, builds both targets, and runs the example host on each
-# (natively on Linux, under wine on Windows).
+# The main job: installs what is needed, builds the zunta tool on both targets, and runs it on an embedded
+# default that needs nothing from the user: the tool's own library file and a handful of wine's module files,
+# a digest and a scramble round trip, a short packet-queue run, and a picture of the demo page in tools/demo;
+# then the same window-free commands through zunta.exe under wine. The picture's path is the last line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 
 cmake --preset linux >/dev/null
-cmake --build --preset linux --target queue_host
+cmake --build --preset linux --target zunta
 cmake --preset windows-i686 >/dev/null
-cmake --build --preset windows-i686 --target queue_host
+cmake --build --preset windows-i686 --target zunta
 scripts/wine-prefix.sh build/windows-i686
 
-echo "== Linux: example host"
-build/linux/bin/queue_host
-echo "== Windows (wine): example host"
-cmake/wine-run.sh build/windows-i686/bin/queue_host.exe
+wine_modules=/usr/lib/i386-linux-gnu/wine/i386-windows
+modules=()
+for name in kernel32.dll user32.dll version.dll comctl32.dll msvcrt.dll; do
+    [ -f "$wine_modules/$name" ] && modules+=("$wine_modules/$name")
+done
+packets=$'1 deal north\n2 deal east\n3 deal south\n4 deal west\n5 bid one club\n6 pass\n7 bid two hearts\n8 pass\n9 pass\n10 pass\n11 lead the king of spades\n12 play'
+
+# Shows each command as a user would type it; a command that fails shows its status and the job goes on.
+show() {
+    echo "\$ $*"
+    "$@" || echo "(exit status $?)"
+}
+
+# One target's window-free commands. $1: how to run the tool; $2: the library file; $3: a prefix for paths.
+window_free() {
+    local -a zunta
+    read -r -a zunta <<<"$1"
+    local library=$2 prefix=$3
+    show "${zunta[@]}" --version
+    show "${zunta[@]}" verinfo "$library"
+    if [ ${#modules[@]} -gt 0 ]; then
+        show "${zunta[@]}" verinfo "$prefix${modules[0]}"
+        local -a prefixed=()
+        for m in "${modules[@]}"; do prefixed+=("$prefix$m"); done
+        show "${zunta[@]}" verinfo --json "${prefixed[@]}"
+    fi
+    show "${zunta[@]}" md5 "The quick brown fox jumps over the lazy dog" ""
+    echo "\$ ${zunta[*]} xor encode 'Quorvel_Zunta' 'four hearts' | ${zunta[*]} xor decode"
+    "${zunta[@]}" xor encode "Quorvel_Zunta" "four hearts" | tee /dev/stderr | "${zunta[@]}" xor decode 2>&1
+    echo "\$ printf '1 deal north\\n2 deal east\\n...' | ${zunta[*]} queue --drain-every 3"
+    printf '%s\n' "$packets" | "${zunta[@]}" queue --drain-every 3
+}
+
+echo
+echo "== Linux: build/linux/bin/zunta"
+window_free build/linux/bin/zunta build/linux/lib/libQuorvel_Zunta.so ""
+picture=$PWD/build/linux/zunta-demo.png
+display=()
+[ -n "${DISPLAY:-}" ] || display=(xvfb-run -a)
+show "${display[@]}" build/linux/bin/zunta browse --title tools/demo/index.html
+show "${display[@]}" build/linux/bin/zunta browse --screenshot "$picture" --size 1024x640 tools/demo/index.html
+
+echo
+echo "== Windows under wine: build/windows-i686/bin/zunta.exe"
+window_free "cmake/wine-run.sh build/windows-i686/bin/zunta.exe" build/windows-i686/bin/Quorvel_Zunta.dll "Z:"
+show cmake/wine-run.sh build/windows-i686/bin/zunta.exe browse --screenshot shot.png tools/demo/index.html
+
+echo
+echo "Picture of the demo page: $picture"

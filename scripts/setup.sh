@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the project needs on Debian 12, as root, idempotently: the Linux tool chain and libraries,
 # the mingw-w64 cross compiler, wine (32-bit, from the i386 architecture), Xvfb and WebKitGTK for the web view,
-# and the peers the tests and benchmarks compare against.
+# the header-only argument parser and JSON writer of the zunta tool, and the peers the tests and benchmarks
+# compare against.
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,7 @@ packages=(
     wine wine32:i386
     xvfb xauth libgtk-3-dev libwebkit2gtk-4.1-dev
     python3-pefile
+    libcli11-dev nlohmann-json3-dev
 )
 
 missing=()

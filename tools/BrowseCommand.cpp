@@ -1,0 +1,124 @@
+// zunta browse: a window with the library's HTML view on an address; optionally the page's title or a
+// picture of it, then the tool exits.
+#include "tools/Commands.h"
+#include "tools/ToolPlatform.h"
+#include "tools/ViewPicture.h"
+
+#include "Quorvel_Zunta.h"
+#include "classlib/Exception.h"
+#include "classlib/MessagePump.h"
+
+#include <cctype>
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace zunta {
+namespace {
+
+// The browser control's StatusText property, which tells why the last load failed. The view has no
+// accessor of its own for it; the browser window inside the view answers the control's dispatch.
+constexpr DISPID kDispidStatusText = 404;
+constexpr LONG kReadyStateComplete = 4;
+
+// An address as given ("scheme:..."), or a path turned into a file address. A letter and a colon is a
+// drive (C:\...), not a scheme.
+bool IsAddress(const std::string& text) {
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos || colon < 2) {
+        return false;
+    }
+    for (size_t i = 0; i < colon; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') {
+            return false;
+        }
+    }
+    return std::isalpha(static_cast<unsigned char>(text[0])) != 0;
+}
+
+std::string StatusText(CHtmlBrower& view) {
+    CString text;
+    try {
+        view.GetBrowserWnd()->InvokeHelper(kDispidStatusText, DISPATCH_PROPERTYGET, VT_BSTR, &text, nullptr);
+    } catch (CException* e) {
+        e->Delete();
+        return {};
+    }
+    return static_cast<LPCTSTR>(text);
+}
+
+} // namespace
+
+int RunBrowse(const BrowseOptions& options) {
+    std::string reason;
+    if (!options.screenshot.empty() && !CanWriteViewPicture(reason)) {
+        Complain("browse", "--screenshot: " + reason);
+        return kExitFailed;
+    }
+    std::string address = options.address;
+    if (!IsAddress(address)) {
+        struct stat status {};
+        if (stat(address.c_str(), &status) != 0) {
+            Complain("browse", address + ": no such file");
+            return kExitFailed;
+        }
+        address = FileAddressOf(options.address);
+        if (address.empty()) {
+            Complain("browse", options.address + ": cannot make a file address of it");
+            return kExitFailed;
+        }
+    }
+
+    PrepareWindowing();
+    CWnd frame;
+    const RECT frameRect = {0, 0, options.width, options.height};
+    if (!frame.Create(nullptr, "zunta", WS_OVERLAPPEDWINDOW | WS_VISIBLE, frameRect, nullptr, 0)) {
+        Complain("browse", "cannot open a window (no display? run under xvfb-run -a)");
+        return kExitFailed;
+    }
+    RECT client{};
+    frame.GetClientRect(&client);
+    CHtmlBrower view;
+    if (!view.Create(nullptr, "view", WS_CHILD | WS_VISIBLE, client, &frame, AFX_IDW_PANE_FIRST)) {
+        Complain("browse", "cannot make the HTML view");
+        return kExitFailed;
+    }
+    view.EnableBrowser(true);
+    view.Navigate(address.c_str());
+
+    const unsigned timeoutMs = static_cast<unsigned>(options.timeoutSeconds * 1000);
+    if (!AfxPumpUntilTrue([&] { return view.GetReadyState() == kReadyStateComplete; }, timeoutMs)) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%g", options.timeoutSeconds);
+        Complain("browse", address + ": the page did not finish loading within " + seconds + " s");
+        return kExitFailed;
+    }
+    const std::string failure = StatusText(view);
+    if (!failure.empty()) {
+        Complain("browse", address + ": failed to load: " + failure);
+        return kExitFailed;
+    }
+    const std::string title = static_cast<LPCTSTR>(view.GetLocationName());
+    if (options.title) {
+        std::printf("%s\n", title.c_str());
+    }
+    if (!options.screenshot.empty()) {
+        std::string problem;
+        if (!WriteViewPicture(options.screenshot, options.width, options.height, timeoutMs, problem)) {
+            Complain("browse", "--screenshot: " + problem);
+            return kExitFailed;
+        }
+        std::printf("%s\n", options.screenshot.c_str());
+    }
+    if (options.title || !options.screenshot.empty()) {
+        return kExitOk;
+    }
+    // Shown until the window is closed.
+    std::fprintf(stderr, "zunta: browse: showing \"%s\"; close the window to end\n", title.c_str());
+    while (frame.GetSafeHwnd() && AfxPumpMessages()) {
+        AfxPumpUntilTrue([&] { return frame.GetSafeHwnd() == nullptr; }, 1000);
+    }
+    return kExitOk;
+}
+
+} // namespace zunta

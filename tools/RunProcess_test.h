@@ -1,0 +1,20 @@
+// Runs a program as a separate process, the way a user runs it from a shell: standard input from given
+// bytes, standard output and standard error captured apart, the exit status. One implementation a target
+// (RunProcess_posix_test.cpp, RunProcess_win32_test.cpp).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qztest {
+
+struct ProcessResult {
+    int status = -1; // the exit status; -1 when the program could not be run or did not exit by itself
+    std::string out; // standard output, with line ends as "\n"
+    std::string err; // standard error, likewise
+};
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& input = std::string());
+
+} // namespace qztest

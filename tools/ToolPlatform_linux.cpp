@@ -1,0 +1,65 @@
+// The tool's platform needs on Linux: the module's path from the dynamic loader, UTF-8 text as it is.
+#include "tools/ToolPlatform.h"
+
+#include "Quorvel_Zunta.h"
+
+#include <dlfcn.h>
+
+#include <climits>
+#include <cstdlib>
+
+namespace zunta {
+
+std::string ModuleFilePath() {
+    // Any function of the module does: the loader maps its address back to the file it came from.
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&CMD5Encrypt::EncryptData), &info) == 0 || !info.dli_fname) {
+        return {};
+    }
+    char resolved[PATH_MAX];
+    return realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
+}
+
+std::string ReaderTextToUtf8(const char* text) {
+    return text ? text : "";
+}
+
+std::string FileAddressOf(const std::string& path) {
+    char resolved[PATH_MAX];
+    if (!realpath(path.c_str(), resolved)) {
+        return {};
+    }
+    // Percent-encode what a file address cannot carry as it is.
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string address = "file://";
+    for (const unsigned char c : std::string(resolved)) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
+        if (plain) {
+            address += static_cast<char>(c);
+        } else {
+            address += '%';
+            address += kHex[c >> 4];
+            address += kHex[c & 15];
+        }
+    }
+    return address;
+}
+
+void PrepareWindowing() {
+    // The accessibility bridge wants a session bus, which a display without a desktop (Xvfb) has none of.
+    setenv("NO_AT_BRIDGE", "1", 0);
+}
+
+} // namespace zunta
+
+// Under AddressSanitizer: allocations that the system's GUI libraries keep for the life of the process (font
+// configuration, the script engine's caches, the session bus), none reachable from the tool's code. Read by
+// LeakSanitizer when the tool is built with it; unused otherwise.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+    return "leak:atk_bridge_adaptor_init\n"
+           "leak:libatk-bridge-2.0.so\n"
+           "leak:libfontconfig.so\n"
+           "leak:libjavascriptcoregtk-4.1.so\n"
+           "leak:libdbus-1.so\n";
+}

@@ -1,0 +1,187 @@
+// zunta verinfo: everything the version reader answers for each file, as aligned text or as JSON lines.
+#include "tools/Commands.h"
+#include "tools/ToolPlatform.h"
+#include "tools/VersionNames.h"
+
+#include "Quorvel_Zunta.h"
+
+#include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace zunta {
+namespace {
+
+using json = nlohmann::ordered_json; // fields in the order written
+
+// The named strings the tool asks for: the reader's eight getters' keys, then the other standard keys of a
+// string table.
+const char* const kKeys[] = {"FileVersion",    "ProductVersion",   "InternalName", "CompanyName",
+                             "LegalCopyright", "OriginalFilename", "ProductName",  "FileDescription",
+                             "Comments",       "LegalTrademarks",  "PrivateBuild", "SpecialBuild"};
+
+// The reader, with the translation it looks strings up under (a protected member of the exported class).
+class Reader : public CWinFileInfo {
+public:
+    DWORD Translation() const { return m_dwTranslation; }
+};
+
+// Why a file cannot be read at all, or empty when it can be opened for reading.
+std::string FileProblem(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+        return errno == ENOENT ? "no such file" : std::string("cannot be read: ") + std::strerror(errno);
+    }
+    if (S_ISDIR(status.st_mode)) {
+        return "is a directory";
+    }
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        std::fclose(file);
+        return {};
+    }
+    return std::string("cannot be read: ") + std::strerror(errno);
+}
+
+// What the reader answers for one file: ok, or an error with whatever the reader still holds.
+json Describe(Reader& reader, const std::string& path) {
+    json out = {{"file", path}, {"ok", false}, {"error", nullptr}};
+    std::string problem = FileProblem(path);
+    const bool opened = problem.empty() && reader.OpenWinFile(path.c_str());
+    bool blockLoaded = opened; // a block without a valid fixed part still answers its strings
+    if (problem.empty() && !opened) {
+        DWORD handle = 0;
+        const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &handle);
+        if (size > CWinFileInfo::kInfoBlockSize) {
+            problem = "version information of " + std::to_string(size) + " bytes, more than the reader's " +
+                      std::to_string(CWinFileInfo::kInfoBlockSize);
+        } else if (size == 0) {
+            problem = "no version information";
+        } else {
+            problem = "version information without a valid fixed part";
+            blockLoaded = true;
+        }
+    }
+    if (!problem.empty()) {
+        out["error"] = problem;
+    }
+    if (const VS_FIXEDFILEINFO* fixed = reader.GetFixedFileInfo(); opened && fixed) {
+        json names = json::array();
+        for (const std::string& name : FileFlagNames(fixed->dwFileFlags, fixed->dwFileFlagsMask)) {
+            names.push_back(name);
+        }
+        out["fixed"] = {
+            {"signature", fixed->dwSignature},
+            {"struc_version", fixed->dwStrucVersion},
+            {"file_version", VersionText(fixed->dwFileVersionMS, fixed->dwFileVersionLS)},
+            {"file_version_ms", fixed->dwFileVersionMS},
+            {"file_version_ls", fixed->dwFileVersionLS},
+            {"product_version", VersionText(fixed->dwProductVersionMS, fixed->dwProductVersionLS)},
+            {"product_version_ms", fixed->dwProductVersionMS},
+            {"product_version_ls", fixed->dwProductVersionLS},
+            {"flags_mask", fixed->dwFileFlagsMask},
+            {"flags", fixed->dwFileFlags},
+            {"flag_names", names},
+            {"os", fixed->dwFileOS},
+            {"os_name", FileOsName(fixed->dwFileOS)},
+            {"type", fixed->dwFileType},
+            {"type_name", FileTypeName(fixed->dwFileType)},
+            {"subtype", fixed->dwFileSubtype},
+            {"subtype_name", FileSubtypeName(fixed->dwFileType, fixed->dwFileSubtype)},
+            {"date", (static_cast<uint64_t>(fixed->dwFileDateMS) << 32) | fixed->dwFileDateLS},
+        };
+    }
+    if (blockLoaded) {
+        char key[9];
+        std::snprintf(key, sizeof key, "%08x", static_cast<unsigned>(reader.Translation()));
+        out["translation"] = {{"key", key},
+                              {"language", reader.Translation() >> 16},
+                              {"code_page", reader.Translation() & 0xFFFF}};
+        json strings = json::object();
+        for (const char* name : kKeys) {
+            if (LPCTSTR value = reader.QueryValue(name)) {
+                strings[name] = ReaderTextToUtf8(value);
+            }
+        }
+        out["strings"] = strings;
+    }
+    out["ok"] = opened;
+    return out;
+}
+
+std::string Text(const json& value) {
+    return value.get<std::string>();
+}
+
+void PrintText(const json& info) {
+    std::printf("%s\n", Text(info["file"]).c_str());
+    auto field = [](const char* name, const std::string& value) {
+        std::printf("  %-18s %s\n", name, value.c_str());
+    };
+    char hex[64];
+    if (info.contains("fixed")) {
+        const json& fixed = info["fixed"];
+        field("file version", Text(fixed["file_version"]));
+        field("product version", Text(fixed["product_version"]));
+        std::string flags;
+        for (const json& name : fixed["flag_names"]) {
+            flags += (flags.empty() ? "" : ", ") + Text(name);
+        }
+        std::snprintf(hex, sizeof hex, " (0x%02x of mask 0x%02x)", fixed["flags"].get<unsigned>(),
+                      fixed["flags_mask"].get<unsigned>());
+        field("flags", (flags.empty() ? "none" : flags) + hex);
+        std::snprintf(hex, sizeof hex, " (0x%08x)", fixed["os"].get<unsigned>());
+        field("OS", Text(fixed["os_name"]) + hex);
+        std::snprintf(hex, sizeof hex, " (%u)", fixed["type"].get<unsigned>());
+        field("type", Text(fixed["type_name"]) + hex);
+        const std::string subtype = Text(fixed["subtype_name"]);
+        std::snprintf(hex, sizeof hex, "%u", fixed["subtype"].get<unsigned>());
+        field("subtype", subtype.empty() ? hex : subtype + " (" + hex + ")");
+        std::snprintf(hex, sizeof hex, "0x%016llx", fixed["date"].get<unsigned long long>());
+        field("date", hex);
+        std::snprintf(hex, sizeof hex, "0x%08x, structure %u.%u", fixed["signature"].get<unsigned>(),
+                      fixed["struc_version"].get<unsigned>() >> 16,
+                      fixed["struc_version"].get<unsigned>() & 0xFFFF);
+        field("signature", hex);
+    }
+    if (info.contains("translation")) {
+        const json& translation = info["translation"];
+        std::snprintf(hex, sizeof hex, " (language 0x%04x, code page %u)",
+                      translation["language"].get<unsigned>(), translation["code_page"].get<unsigned>());
+        field("translation", Text(translation["key"]) + hex);
+        for (const auto& [key, value] : info["strings"].items()) {
+            field(key.c_str(), Text(value));
+        }
+    }
+}
+
+} // namespace
+
+int RunVerinfo(const VerinfoOptions& options) {
+    int status = kExitOk;
+    Reader reader; // one reader, opened again for each file
+    bool first = true;
+    for (const std::string& path : options.files) {
+        const json info = Describe(reader, path);
+        if (!info["ok"].get<bool>()) {
+            Complain("verinfo", path + ": " + Text(info["error"]));
+            status = kExitFailed;
+        }
+        if (options.json) {
+            // Paths and strings that are not UTF-8 are written with the replacement character.
+            std::puts(info.dump(-1, ' ', false, json::error_handler_t::replace).c_str());
+        } else if (info["ok"].get<bool>()) {
+            if (!first) {
+                std::putchar('\n');
+            }
+            PrintText(info);
+            first = false;
+        }
+    }
+    return status;
+}
+
+} // namespace zunta

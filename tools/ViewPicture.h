@@ -1,0 +1,19 @@
+// A picture of the browser view that zunta browse shows: one implementation a target, ViewPicture_gtk.cpp
+// (WebKitGTK's snapshot, written as PNG by cairo) and ViewPicture_win32.cpp (none: the platform's control
+// draws nothing that could be captured here).
+#pragma once
+
+#include <string>
+
+namespace zunta {
+
+// Whether this target can write a picture of the view; false with the reason why not.
+bool CanWriteViewPicture(std::string& reason);
+
+// Writes a PNG of the visible part of the browser view in the tool's window, width x height pixels,
+// waiting at most timeoutMs for the picture. The window thread only, once the page has loaded. False with
+// the reason when it could not.
+bool WriteViewPicture(const std::string& path, int width, int height, unsigned timeoutMs,
+                      std::string& problem);
+
+} // namespace zunta

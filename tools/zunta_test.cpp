@@ -1,0 +1,432 @@
+// The zunta tool as a user runs it: the built program started as a process with arguments and standard
+// input, its standard output, standard error and exit status. Whatever a command answers is compared with
+// what the library's classes answer for the same input. The window-free commands; zunta_browse_test.cpp
+// has the window.
+#include "tools/RunProcess_test.h"
+
+#include "Quorvel_Zunta.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <ctime>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using nlohmann::json;
+using qztest::ProcessResult;
+using ::testing::HasSubstr;
+
+const std::string kFixtures = QZ_FIXTURE_DIR;
+
+ProcessResult Zunta(const std::vector<std::string>& arguments, const std::string& input = std::string()) {
+    return qztest::RunProcess(QZ_ZUNTA, arguments, input);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string Md5(const std::string& text) {
+    char digest[33];
+    CMD5Encrypt::EncryptData(text.c_str(), digest);
+    return digest;
+}
+
+std::string Restore(const std::string& scrambled) {
+    char text[256];
+    const WORD length = CXOREncrypt::CrevasseData(scrambled.c_str(), text, sizeof text);
+    return length < sizeof text ? std::string(text, length) : std::string();
+}
+
+// A scrambled text written by the library, with one of its characters changed.
+std::string Damaged(const std::string& text, size_t at, char c) {
+    char scrambled[1024];
+    CXOREncrypt::EncryptData(text.c_str(), scrambled, sizeof scrambled);
+    std::string out = scrambled;
+    out[at] = c == '*' ? (out[at] == '0' ? '1' : '0') : c;
+    return out;
+}
+
+// Every usage and input error: the status, the line on standard error, and what is still answered.
+struct ErrorCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string input;
+    int status;
+    std::string error;    // a part of standard error
+    std::string answered; // all of standard output
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ZuntaErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ZuntaErrors, FailWithAClearLineAndStatus) {
+    const ErrorCase& c = GetParam();
+    const ProcessResult r = Zunta(c.arguments, c.input);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_THAT(r.err, HasSubstr(c.error));
+    EXPECT_EQ(r.out, c.answered);
+    EXPECT_EQ(r.err.find("terminate"), std::string::npos) << r.err; // no crash report
+}
+
+const std::string kAbc = Md5("abc") + "\n", kXyz = Md5("xyz") + "\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZuntaErrors,
+    ::testing::Values(
+        ErrorCase{"UnknownCommand", {"frobnicate"}, "", 2, "unknown command 'frobnicate'", ""},
+        ErrorCase{"UnknownOption", {"md5", "--bogus"}, "", 2, "--bogus", ""},
+        ErrorCase{"UnknownToolOption", {"--bogus"}, "", 2, "--bogus", ""},
+        ErrorCase{"NoCommand", {}, "", 2, "subcommand", ""},
+        ErrorCase{"MissingFile", {"verinfo"}, "", 2, "FILE is required", ""},
+        ErrorCase{"MissingFileList",
+                  {"verinfo", "--files-from", "no-such-list.txt"},
+                  "",
+                  1,
+                  "--files-from: cannot read no-such-list.txt",
+                  ""},
+        ErrorCase{"MissingAddress", {"browse"}, "", 2, "ADDRESS is required", ""},
+        ErrorCase{"MissingOptionValue", {"browse", "page.html", "--size"}, "", 2, "--size", ""},
+        ErrorCase{"BadSize", {"browse", "page.html", "--size", "10x10"}, "", 2, "WIDTHxHEIGHT", ""},
+        ErrorCase{"BadTimeout", {"browse", "page.html", "--timeout", "-1"}, "", 2, "--timeout", ""},
+        ErrorCase{"DrainEveryZero", {"queue", "--drain-every", "0"}, "", 2, "--drain-every", ""},
+        ErrorCase{"XorWithoutDirection", {"xor"}, "", 2, "subcommand", ""},
+        ErrorCase{"NulInLine",
+                  {"md5"},
+                  std::string("abc\na\0b\nxyz\r\n", 13),
+                  1,
+                  "zunta: md5: line 2: a NUL byte at character 2",
+                  kAbc + kXyz},
+        ErrorCase{"TooLongText",
+                  {"xor", "encode", std::string(256, 'a'), ""},
+                  "",
+                  1,
+                  "zunta: xor encode: argument 1: 256 characters; the scrambled format carries at most 255",
+                  "\n"},
+        ErrorCase{"NotHex",
+                  {"xor", "decode", "0362a3c197f4a2f1zz5eb"},
+                  "",
+                  1,
+                  "argument 1: character 17 ('z') is not a hexadecimal digit",
+                  ""},
+        ErrorCase{"NotHexByte",
+                  {"xor", "decode"},
+                  "0362\x01",
+                  1,
+                  "line 1: character 5 (byte 0x01) is not a hexadecimal digit",
+                  ""},
+        ErrorCase{"ShortHex", {"xor", "decode", "0362a3c197f4a2f155e"}, "", 1, "19 digits long", ""},
+        ErrorCase{"EmptyHex", {"xor", "decode"}, "\n", 1, "line 1: empty text", ""},
+        ErrorCase{"CountDoesNotMatch",
+                  {"xor", "decode", Damaged("abc", 1, '6')},
+                  "",
+                  1,
+                  "the count (characters 1-2) is 06, 6 characters, which take 40 digits; the text has 20",
+                  ""},
+        ErrorCase{"ZeroCount", {"xor", "decode", Damaged("abc", 1, '0')}, "", 1, "is 00", ""},
+        ErrorCase{"BrokenKeyRound",
+                  {"xor", "decode", Damaged("abcdef", 21, '*')},
+                  "",
+                  1,
+                  "group 6 (characters 21-22) has key",
+                  ""},
+        ErrorCase{"MissingFileToRead",
+                  {"verinfo", kFixtures + "/no-such-file.dll"},
+                  "",
+                  1,
+                  kFixtures + "/no-such-file.dll: no such file",
+                  ""},
+        ErrorCase{"Directory", {"verinfo", kFixtures}, "", 1, kFixtures + ": is a directory", ""},
+        ErrorCase{"NoVersionInformation",
+                  {"verinfo", kFixtures + "/noversion.dll"},
+                  "",
+                  1,
+                  kFixtures + "/noversion.dll: no version information",
+                  ""}),
+    [](const ::testing::TestParamInfo<ErrorCase>& param) { return std::string(param.param.name); });
+
+// Where the tool cannot take a picture of the view, it says so instead of writing an empty one.
+TEST(Zunta, ScreenshotRefusedWhereTheViewCannotBeCaptured) {
+    if (!QZ_SCREENSHOT_REFUSED) {
+        GTEST_SKIP() << "this target takes pictures (zunta_browse_test)";
+    }
+    const std::string png = "zunta-test-never-written.png";
+    const ProcessResult r = Zunta({"browse", "--screenshot", png, QZ_TOOLS_SOURCE "/demo/index.html"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_THAT(r.err, HasSubstr("zunta: browse: --screenshot: not available on Windows"));
+    EXPECT_EQ(std::fopen(png.c_str(), "rb"), nullptr);
+}
+
+TEST(Zunta, HelpOnTheToolAndOnEveryCommand) {
+    const std::vector<std::vector<std::string>> calls = {{"--help"},
+                                                         {"md5", "--help"},
+                                                         {"xor", "--help"},
+                                                         {"xor", "encode", "--help"},
+                                                         {"xor", "decode", "--help"},
+                                                         {"verinfo", "--help"},
+                                                         {"browse", "--help"},
+                                                         {"queue", "--help"}};
+    for (const auto& call : calls) {
+        SCOPED_TRACE(call.front() + " " + call.back());
+        const ProcessResult r = Zunta(call);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_THAT(r.out, HasSubstr("Usage:"));
+        EXPECT_EQ(r.err, "");
+    }
+    EXPECT_THAT(Zunta({"--help"}).out, HasSubstr("verinfo"));
+    EXPECT_THAT(Zunta({"browse", "--help"}).out, HasSubstr("--screenshot"));
+    EXPECT_THAT(Zunta({"queue", "--help"}).out, HasSubstr("--drain-every"));
+}
+
+TEST(Zunta, VersionComesFromTheModulesVersionResource) {
+    CWinFileInfo module;
+    ASSERT_TRUE(module.OpenWinFile(QZ_MODULE_PATH));
+    DWORD ms = 0, ls = 0;
+    ASSERT_TRUE(module.GetFileVersion(ms, ls));
+    const std::string number = std::to_string(ms >> 16) + "." + std::to_string(ms & 0xFFFF) + "." +
+                               std::to_string(ls >> 16) + "." + std::to_string(ls & 0xFFFF);
+    const ProcessResult r = Zunta({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_THAT(r.out, HasSubstr("zunta " + number + " (Quorvel_Zunta module "));
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(Zunta, Md5OfArgumentsAndOfEachLine) {
+    const std::vector<std::string> texts = {
+        "", "a", "abc", "message digest", std::string(64, 'x'), "\xc3\xa9t\xc3\xa9 \xff\x80"};
+    std::string input, expected;
+    for (const std::string& text : texts) {
+        input += text + "\n";
+        expected += Md5(text) + "\n";
+    }
+    ProcessResult r = Zunta({"md5"}, input);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.err, "");
+
+    r = Zunta({"md5", "abc", "", "message digest"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "900150983cd24fb0d6963f7d28e17f72\nd41d8cd98f00b204e9800998ecf8427e\n"
+                     "f96b697d7cb7938d525a2f31aaf161d0\n");
+}
+
+TEST(Zunta, XorRoundTripsThroughTheLibrarysReader) {
+    const std::vector<std::string> texts = {"abc",
+                                            "hello",
+                                            "hello!",
+                                            std::string(255, 'z'),
+                                            "caf\xc3\xa9 \xff\x80\x7f",
+                                            "with spaces and \"quotes\""};
+    std::string input;
+    for (const std::string& text : texts) {
+        input += text + "\n";
+    }
+    const ProcessResult encoded = Zunta({"xor", "encode"}, input);
+    ASSERT_EQ(encoded.status, 0) << encoded.err;
+    const std::vector<std::string> scrambled = Lines(encoded.out);
+    ASSERT_EQ(scrambled.size(), texts.size());
+    std::string hexInput;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(scrambled[i].size(), (texts[i].size() + 4) / 5 * 20);
+        EXPECT_EQ(Restore(scrambled[i]), texts[i]) << scrambled[i];
+        hexInput += scrambled[i] + "\n";
+    }
+    EXPECT_EQ(scrambled[0].substr(0, 4), "0362"); // the count, then 'a' under it
+
+    const ProcessResult decoded = Zunta({"xor", "decode"}, hexInput);
+    EXPECT_EQ(decoded.status, 0) << decoded.err;
+    EXPECT_EQ(decoded.out, input);
+
+    // Arguments, upper-case digits too; a bad text among good ones leaves the others answered.
+    std::string upper = scrambled[1];
+    for (char& c : upper) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    const ProcessResult mixed = Zunta({"xor", "decode", scrambled[0], "0362", upper});
+    EXPECT_EQ(mixed.status, 1);
+    EXPECT_EQ(mixed.out, "abc\nhello\n");
+    EXPECT_THAT(mixed.err, HasSubstr("argument 2: 4 digits long"));
+}
+
+// The reader, with the translation its strings are looked up under.
+class Reader : public CWinFileInfo {
+public:
+    DWORD Translation() const { return m_dwTranslation; }
+};
+
+const char* const kKeys[] = {"FileVersion",    "ProductVersion",   "InternalName", "CompanyName",
+                             "LegalCopyright", "OriginalFilename", "ProductName",  "FileDescription",
+                             "Comments",       "LegalTrademarks",  "PrivateBuild", "SpecialBuild"};
+
+// One JSON object against what the library's reader answers for the same file.
+void ExpectSameAsReader(const json& info, const std::string& path) {
+    SCOPED_TRACE(path);
+    Reader reader;
+    const bool ok = reader.OpenWinFile(path.c_str());
+    EXPECT_EQ(info.at("file"), path);
+    ASSERT_EQ(info.at("ok"), ok);
+    EXPECT_EQ(info.at("error").is_null(), ok);
+    if (!ok) {
+        return;
+    }
+    const VS_FIXEDFILEINFO* fixed = reader.GetFixedFileInfo();
+    ASSERT_NE(fixed, nullptr);
+    const json& f = info.at("fixed");
+    EXPECT_EQ(f.at("signature"), fixed->dwSignature);
+    EXPECT_EQ(f.at("struc_version"), fixed->dwStrucVersion);
+    EXPECT_EQ(f.at("file_version_ms"), fixed->dwFileVersionMS);
+    EXPECT_EQ(f.at("file_version_ls"), fixed->dwFileVersionLS);
+    EXPECT_EQ(f.at("product_version_ms"), fixed->dwProductVersionMS);
+    EXPECT_EQ(f.at("product_version_ls"), fixed->dwProductVersionLS);
+    EXPECT_EQ(f.at("flags"), fixed->dwFileFlags);
+    EXPECT_EQ(f.at("flags_mask"), fixed->dwFileFlagsMask);
+    EXPECT_EQ(f.at("os"), fixed->dwFileOS);
+    EXPECT_EQ(f.at("type"), fixed->dwFileType);
+    EXPECT_EQ(f.at("subtype"), fixed->dwFileSubtype);
+    EXPECT_EQ(f.at("date"), (static_cast<uint64_t>(fixed->dwFileDateMS) << 32) | fixed->dwFileDateLS);
+    EXPECT_EQ(info.at("translation").at("language"), reader.Translation() >> 16);
+    EXPECT_EQ(info.at("translation").at("code_page"), reader.Translation() & 0xFFFF);
+    const json& strings = info.at("strings");
+    for (const char* key : kKeys) {
+        LPCTSTR value = reader.QueryValue(key);
+        EXPECT_EQ(strings.contains(key), value != nullptr) << key;
+        bool ascii = value != nullptr;
+        for (const char* p = value; p && *p; ++p) {
+            ascii = ascii && static_cast<unsigned char>(*p) < 0x80;
+        }
+        if (ascii) { // beyond ASCII, the tool writes the platform's narrow text as UTF-8
+            EXPECT_EQ(strings.at(key), value) << key;
+        }
+    }
+    EXPECT_EQ(strings.size(), std::count_if(std::begin(kKeys), std::end(kKeys), [&](const char* key) {
+                  return reader.QueryValue(key) != nullptr;
+              }));
+}
+
+TEST(Zunta, VerinfoJsonIsWhatTheReaderAnswers) {
+    std::vector<std::string> files;
+    for (const char* name : {"full", "full64", "notranslation", "othertranslation", "severaltables",
+                             "nonascii", "languages", "limit_at", "noversion", "limit_over"}) {
+        files.push_back(kFixtures + "/" + name + ".dll");
+    }
+    files.push_back(QZ_MODULE_PATH);
+    std::vector<std::string> arguments = {"verinfo", "--json"};
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    const ProcessResult r = Zunta(arguments);
+    EXPECT_EQ(r.status, 1); // two of them have no version information the reader takes
+    const std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        ExpectSameAsReader(json::parse(lines[i]), files[i]);
+    }
+    const json full = json::parse(lines[0]);
+    EXPECT_EQ(full["fixed"]["file_version"], "1.2.3.4");
+    EXPECT_EQ(full["fixed"]["os_name"], "NT, Windows32");
+    EXPECT_EQ(full["fixed"]["type_name"], "DLL");
+    EXPECT_EQ(full["translation"]["key"], "080403a8");
+    EXPECT_EQ(json::parse(lines[5])["strings"]["CompanyName"], "Caf\xc3\xa9 M\xc3\xbcller \xc2\xa9 2026");
+    EXPECT_EQ(json::parse(lines[8])["error"], "no version information");
+    EXPECT_THAT(json::parse(lines[9])["error"].get<std::string>(), HasSubstr("more than the reader's 4096"));
+    EXPECT_THAT(r.err, HasSubstr("noversion.dll: no version information\n"));
+}
+
+TEST(Zunta, VerinfoTextIsAlignedAndSkipsNothingButFailures) {
+    const ProcessResult r = Zunta(
+        {"verinfo", kFixtures + "/full.dll", kFixtures + "/absent.dll", kFixtures + "/notranslation.dll"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.out, HasSubstr(kFixtures + "/full.dll\n"
+                                             "  file version       1.2.3.4\n"
+                                             "  product version    5.6.7.8\n"
+                                             "  flags              none (0x00 of mask 0x3f)\n"
+                                             "  OS                 NT, Windows32 (0x00040004)\n"
+                                             "  type               DLL (2)\n"));
+    EXPECT_THAT(r.out, HasSubstr("  translation        080403a8 (language 0x0804, code page 936)\n"
+                                 "  FileVersion        1, 2, 3, 4\n"));
+    EXPECT_THAT(r.out, HasSubstr("\n\n" + kFixtures + "/notranslation.dll\n"));
+    EXPECT_THAT(r.out, HasSubstr("  translation        00000000"));
+    EXPECT_EQ(r.err, "zunta: verinfo: " + kFixtures + "/absent.dll: no such file\n");
+}
+
+TEST(Zunta, VerinfoTakesThousandsOfFilesInOneCall) {
+    // More than a command line holds on Windows: the names come from standard input.
+    std::string list;
+    const size_t count = 3000;
+    for (size_t i = 0; i < count; ++i) {
+        list += kFixtures + (i % 3 == 2 ? "/noversion.dll" : "/full.dll") + "\n";
+    }
+    const ProcessResult r = Zunta({"verinfo", "--json", "--files-from", "-"}, list);
+    EXPECT_EQ(r.status, 1);
+    const std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), count);
+    for (size_t i = 0; i < count; ++i) {
+        EXPECT_EQ(json::parse(lines[i])["ok"], i % 3 != 2) << i;
+    }
+}
+
+TEST(Zunta, QueueHandsPacketsBackInOrderWithTheirStamps) {
+    std::string input;
+    const int packets = 60;
+    for (int i = 0; i < packets; ++i) {
+        input += std::to_string(1000 + i) + " payload number " + std::to_string(i) + "\n";
+    }
+    input += "\n7\n65535 last one\n";
+    const DWORD before = static_cast<DWORD>(std::time(nullptr) / 1000);
+    for (const char* every : {"1", "4"}) {
+        SCOPED_TRACE(every);
+        const ProcessResult r = Zunta({"queue", "--drain-every", every}, input);
+        const DWORD after = static_cast<DWORD>(std::time(nullptr) / 1000);
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::vector<std::string> lines = Lines(r.out);
+        ASSERT_EQ(lines.size(), 1 + packets + 2 + 2u);
+        for (int i = 0; i < packets + 2; ++i) {
+            std::istringstream line(lines[1 + i]);
+            unsigned id = 0, stamp = 0, held = 0;
+            std::string payload;
+            line >> id >> stamp >> held;
+            std::getline(line >> std::ws, payload);
+            if (i < packets) {
+                EXPECT_EQ(id, 1000u + i);
+                EXPECT_EQ(payload, "payload number " + std::to_string(i));
+            }
+            if (std::string(every) == "1" && i < packets) {
+                EXPECT_EQ(held, 0u); // the reader keeps up
+            }
+            EXPECT_GE(stamp, before);
+            EXPECT_LE(stamp, after);
+        }
+        EXPECT_THAT(lines[1 + packets], HasSubstr("    7  "));
+        EXPECT_THAT(lines[2 + packets], HasSubstr("65535  "));
+        EXPECT_THAT(lines[3 + packets], HasSubstr("packets: 62 in, 62 out"));
+        EXPECT_THAT(lines[4 + packets], HasSubstr("now 0 bytes in 0 packets"));
+    }
+    // A line that is not a packet is reported; the others go through.
+    const ProcessResult bad = Zunta({"queue"}, "1 one\nx two\n70000 three\n-1 four\n4 four\n");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_THAT(bad.out, HasSubstr("packets: 2 in, 2 out"));
+    EXPECT_EQ(bad.err, "zunta: queue: line 2: identifier 'x' is not a number from 0 to 65535\n"
+                       "zunta: queue: line 3: identifier '70000' is not a number from 0 to 65535\n"
+                       "zunta: queue: line 4: identifier '-1' is not a number from 0 to 65535\n");
+
+    // A reader that keeps up leaves the first buffer and laps it; one that falls behind makes it grow.
+    EXPECT_THAT(Zunta({"queue"}, input).out, HasSubstr("after 1 growths"));
+    EXPECT_THAT(Zunta({"queue"}, input).out, ::testing::Not(HasSubstr(" 0 new laps")));
+    EXPECT_THAT(Zunta({"queue", "--drain-every", "4"}, input).out,
+                ::testing::Not(HasSubstr("after 1 growths")));
+}
+
+} // namespace
