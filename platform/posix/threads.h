@@ -21,9 +21,10 @@
 //    QzThreadTerminationPoint gives TRUE; they keep answering so on every later call. Nothing is thrown or
 //    unwound: the thread's code goes on, sees those answers and ends by returning (Windows runs none of the
 //    thread's code after the call). A thread that reaches no termination point, or that ignores their
-//    answers, is not ended. Other calls, PeekMessageA and EnterCriticalSection among them, work as usual.
-//    QzSetThreadTerminable lets code that must finish its waits hold the answers back. The exit code is
-//    not kept (this layer has no GetExitCodeThread). Only threads of _beginthreadex can be terminated.
+//    answers, is not ended (CServiceThread::TerminateThread waits until its cycle returns). Other calls,
+//    PeekMessageA and EnterCriticalSection among them, work as usual. QzSetThreadTerminable lets code that
+//    must see its waits through hold the answers back. The exit code is not kept (this layer has no
+//    GetExitCodeThread). Only threads of _beginthreadex can be terminated.
 //  - Named events and creation flags of _beginthreadex are not supported: CreateEventA fails with
 //    ERROR_NOT_SUPPORTED for a name, _beginthreadex fails (errno EINVAL) for any flag.
 //
