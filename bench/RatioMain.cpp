@@ -31,10 +31,11 @@ public:
             if (run.error_occurred || !(median || run.run_type == Run::RT_Iteration)) {
                 continue;
             }
-            // Benchmarks that wait on other threads measure wall time ("/real_time"); the rest CPU time,
-            // which other load on the machine disturbs less. The thread count ("/threads:N") is an argument.
+            // Benchmarks that wait on other threads measure wall time ("/real_time", or their own
+            // "/manual_time"); the rest CPU time, which other load on the machine disturbs less. A thread
+            // count ("/threads:N") is an argument.
             benchmark::BenchmarkName parts = run.run_name;
-            const bool wall = parts.time_type == "real_time";
+            const bool wall = parts.time_type == "real_time" || parts.time_type == "manual_time";
             parts.time_type.clear();
             const std::string name = parts.str();
             const size_t first = name.find('/');

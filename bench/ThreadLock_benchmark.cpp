@@ -3,8 +3,10 @@
 //  - Scope: a CThreadLockHandle taking one level for a scope (through the IThreadLock interface) against
 //    std::lock_guard<std::recursive_mutex>;
 //  - Contended: the same scope around a one-line critical section, taken by 1, 2, 4, 8 threads and one thread
-//    per core at once on one lock (wall time per operation of each thread).
+//    per core at once on one lock (qzbench::LockRound: the wall time of a round in which each thread takes
+//    the lock 200,000 times).
 #include "Quorvel_Zunta.h"
+#include "bench/Contention.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,45 +50,26 @@ void ScopeLockGuard(benchmark::State& state) {
     }
 }
 
-// What the lock guards in the contended benchmarks; each benchmark checks it at the end.
-long g_guarded = 0;
-
-void CheckGuarded(benchmark::State& state) {
-    if (state.thread_index() == 0 && g_guarded != static_cast<long>(state.iterations()) * state.threads()) {
-        state.SkipWithError("the lock let two threads in at once");
-    }
-}
-
-void ContendedQuorvelZunta(benchmark::State& state) {
-    static CThreadLock lock;
-    if (state.thread_index() == 0) {
-        g_guarded = 0;
-    }
+template <class Scope>
+void Contended(benchmark::State& state) {
+    const int threads = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        CThreadLockHandle holder(&lock, true);
-        ++g_guarded;
+        bool exact = false;
+        state.SetIterationTime(qzbench::LockRound<Scope>(threads, &exact));
+        if (!exact) {
+            state.SkipWithError("the lock let two threads in at once");
+            break;
+        }
     }
-    CheckGuarded(state);
-}
-
-void ContendedLockGuard(benchmark::State& state) {
-    static std::recursive_mutex lock;
-    if (state.thread_index() == 0) {
-        g_guarded = 0;
-    }
-    for (auto _ : state) {
-        std::lock_guard<std::recursive_mutex> guard(lock);
-        ++g_guarded;
-    }
-    CheckGuarded(state);
+    state.SetItemsProcessed(state.iterations() * threads * qzbench::kLockOps);
 }
 
 void ThreadCounts(benchmark::internal::Benchmark* benchmark) {
     for (int threads : {1, 2, 4, 8}) {
-        benchmark->Threads(threads);
+        benchmark->Arg(threads);
     }
-    benchmark->Threads(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
-    benchmark->UseRealTime();
+    benchmark->Arg(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    benchmark->UseManualTime();
 }
 
 } // namespace
@@ -95,5 +78,9 @@ BENCHMARK(LockUnLockQuorvelZunta)->Name("LockUnLock/Quorvel_Zunta");
 BENCHMARK(LockUnLockRecursiveMutex)->Name("LockUnLock/std::recursive_mutex");
 BENCHMARK(ScopeQuorvelZunta)->Name("Scope/Quorvel_Zunta");
 BENCHMARK(ScopeLockGuard)->Name("Scope/std::lock_guard<recursive_mutex>");
-BENCHMARK(ContendedQuorvelZunta)->Name("Contended/Quorvel_Zunta")->Apply(ThreadCounts);
-BENCHMARK(ContendedLockGuard)->Name("Contended/std::lock_guard<recursive_mutex>")->Apply(ThreadCounts);
+BENCHMARK_TEMPLATE(Contended, qzbench::CThreadLockScope)
+    ->Name("Contended/Quorvel_Zunta")
+    ->Apply(ThreadCounts);
+BENCHMARK_TEMPLATE(Contended, qzbench::RecursiveMutexScope)
+    ->Name("Contended/std::lock_guard<recursive_mutex>")
+    ->Apply(ThreadCounts);

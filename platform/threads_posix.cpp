@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <climits>
 #include <ctime>
-#include <deque>
 #include <linux/futex.h>
 #include <memory>
 #include <mutex>
@@ -78,6 +77,22 @@ public:
 
 private:
     pthread_mutex_t& mutex_;
+};
+
+// The critical section's lock without an owner and levels, for the layer's own data (defined with the
+// critical sections below).
+void LockSection(LPCRITICAL_SECTION cs);
+void UnlockSection(LPCRITICAL_SECTION cs);
+
+class SectionGuard {
+public:
+    explicit SectionGuard(CRITICAL_SECTION& cs) : cs_(cs) { LockSection(&cs_); }
+    ~SectionGuard() { UnlockSection(&cs_); }
+    SectionGuard(const SectionGuard&) = delete;
+    SectionGuard& operator=(const SectionGuard&) = delete;
+
+private:
+    CRITICAL_SECTION& cs_;
 };
 
 timespec MonotonicNow() {
@@ -158,12 +173,119 @@ public:
 // The posted-message limit of a Windows thread queue (its default USERPostMessageLimit).
 constexpr size_t kQueueQuota = 10000;
 
-struct MessageQueue : Waitable {
-    MessageQueue() { g_liveObjects.fetch_add(1, std::memory_order_release); }
-    ~MessageQueue() { g_liveObjects.fetch_sub(1, std::memory_order_release); }
+bool Matches(UINT message, UINT wMsgFilterMin, UINT wMsgFilterMax) {
+    return (wMsgFilterMin == 0 && wMsgFilterMax == 0) || message == WM_QUIT ||
+           (message >= wMsgFilterMin && message <= wMsgFilterMax);
+}
 
-    std::deque<MSG> messages; // guarded by mutex
-    bool closed = false;      // guarded by mutex: the thread has ended; nothing more is queued
+// Messages oldest first, in one block that doubles when full and never shrinks: a queue keeps the room of its
+// largest backlog, so a steady stream of posts allocates nothing.
+class MessageRing {
+public:
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    MSG& operator[](size_t i) { return slots_[(head_ + i) & (capacity_ - 1)]; }
+
+    // False when the block cannot grow.
+    bool Push(const MSG& msg) {
+        if (count_ == capacity_ && !Grow()) {
+            return false;
+        }
+        (*this)[count_++] = msg;
+        return true;
+    }
+    void Erase(size_t i) {
+        if (i == 0) {
+            head_ = (head_ + 1) & (capacity_ - 1);
+        } else {
+            for (; i + 1 < count_; ++i) {
+                (*this)[i] = (*this)[i + 1];
+            }
+        }
+        --count_;
+    }
+    // The first message that the filter lets through (Matches), or size() when none does.
+    size_t Find(UINT wMsgFilterMin, UINT wMsgFilterMax) {
+        if (wMsgFilterMin == 0 && wMsgFilterMax == 0) {
+            return 0;
+        }
+        size_t i = 0;
+        while (i < count_ && !Matches((*this)[i].message, wMsgFilterMin, wMsgFilterMax)) {
+            ++i;
+        }
+        return i;
+    }
+    void Release() {
+        slots_.reset();
+        capacity_ = head_ = count_ = 0;
+    }
+    void Swap(MessageRing& other) {
+        std::swap(slots_, other.slots_);
+        std::swap(capacity_, other.capacity_);
+        std::swap(head_, other.head_);
+        std::swap(count_, other.count_);
+    }
+
+private:
+    bool Grow() {
+        const size_t capacity = capacity_ == 0 ? 64 : capacity_ * 2;
+        std::unique_ptr<MSG[]> slots(new (std::nothrow) MSG[capacity]);
+        if (!slots) {
+            return false;
+        }
+        for (size_t i = 0; i < count_; ++i) {
+            slots[i] = (*this)[i];
+        }
+        slots_ = std::move(slots);
+        capacity_ = capacity;
+        head_ = 0;
+        return true;
+    }
+
+    std::unique_ptr<MSG[]> slots_;
+    size_t capacity_ = 0; // 0 or a power of two
+    size_t head_ = 0;
+    size_t count_ = 0;
+};
+
+// A thread's queue is in two parts. Posters append to `posted` under `lock`; the owning thread takes from
+// `taken`, which only it touches, and when that runs dry it swaps the two in one step under `lock`. So the
+// owner takes most messages without locking, and a poster holds the lock for a copy of 24 bytes. The lock
+// is the layer's own critical section, which many posters share better than a pthread mutex; the mutex and
+// condition variable of Waitable serve only the owner's sleep.
+struct MessageQueue : Waitable {
+    MessageQueue() {
+        InitializeCriticalSection(&lock);
+        g_liveObjects.fetch_add(1, std::memory_order_release);
+    }
+    // Counted as alive until the thread's end closes it: posters may keep a closed queue to find it closed.
+    ~MessageQueue() {
+        if (!closed) {
+            g_liveObjects.fetch_sub(1, std::memory_order_release);
+        }
+    }
+
+    // Whether the queue holds kQueueQuota messages, both parts counted. With `lock` held. The owner's count
+    // is read only near the limit: it changes with every message taken, and reading it on every post would
+    // fetch its cache line from the owner inside the posters' critical section.
+    bool Full() const {
+        return posted.size() + inHandAtSwap >= kQueueQuota &&
+               posted.size() + inHand.load(std::memory_order_relaxed) >= kQueueQuota;
+    }
+
+    // The posters' side.
+    CRITICAL_SECTION lock;
+    MessageRing posted;      // guarded by lock: the newer messages
+    size_t inHandAtSwap = 0; // guarded by lock: taken.size() when it last took over posted
+    std::atomic<bool> postedHint{
+        false};           // !posted.empty(), written under lock: the owner looks before locking
+    DWORD lastTime = 0;   // guarded by lock: the time stamp of the newest message
+    bool waiting = false; // guarded by lock: the owner sleeps on cond until a post wakes it
+    bool closed = false;  // guarded by lock: the thread has ended; nothing more is queued
+
+    // The owner's side, on a cache line of its own.
+    alignas(64) MessageRing taken; // the owning thread's: the older messages
+    std::atomic<size_t> inHand{0}; // taken.size(), written by the owner for the posters' quota check
 };
 
 std::mutex g_queuesLock;
@@ -184,15 +306,42 @@ void CloseQueue(DWORD id, MessageQueue& queue) {
         std::lock_guard<std::mutex> guard(g_queuesLock);
         Queues().erase(id);
     }
-    Guard guard(queue.mutex);
-    queue.closed = true;
-    queue.messages.clear();
+    SectionGuard guard(queue.lock);
+    if (!queue.closed) {
+        queue.closed = true;
+        g_liveObjects.fetch_sub(1, std::memory_order_release);
+    }
+    queue.posted.Release();
+    queue.taken.Release();
+    queue.inHand.store(0, std::memory_order_relaxed);
+    queue.inHandAtSwap = 0;
 }
 
 std::shared_ptr<MessageQueue> FindQueue(DWORD id) {
     std::lock_guard<std::mutex> guard(g_queuesLock);
     auto it = Queues().find(id);
     return it == Queues().end() ? nullptr : it->second;
+}
+
+// The queue this thread posted to last. Thread ids are never reused, so the queue found for an id stays the
+// one for that id: once closed, it stays closed. A poster that keeps posting to one thread neither takes the
+// table's lock nor touches the queue's reference count.
+struct PostTarget {
+    DWORD id = 0;
+    std::shared_ptr<MessageQueue> queue;
+};
+__attribute__((tls_model("initial-exec"))) thread_local PostTarget t_postTarget;
+
+MessageQueue* PostQueue(DWORD id) {
+    if (id == 0 || t_postTarget.id != id) {
+        std::shared_ptr<MessageQueue> queue = FindQueue(id);
+        if (!queue) {
+            return nullptr;
+        }
+        t_postTarget.queue = std::move(queue);
+        t_postTarget.id = id;
+    }
+    return t_postTarget.queue.get();
 }
 
 // The calling thread's queue. Threads of _beginthreadex get theirs before they start; others on first use,
@@ -206,7 +355,7 @@ struct QueueSlot {
         }
     }
 };
-thread_local QueueSlot t_queue;
+__attribute__((tls_model("initial-exec"))) thread_local QueueSlot t_queue;
 
 MessageQueue* OwnQueue() {
     if (!t_queue.queue) {
@@ -221,15 +370,13 @@ MessageQueue* OwnQueue() {
     return t_queue.queue.get();
 }
 
+// The coarse clock: read without a system call or a hardware counter, and as fine as the Windows tick count
+// that stamps messages there (a few milliseconds).
 DWORD TickCount() {
-    const timespec now = MonotonicNow();
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
     return static_cast<DWORD>(static_cast<uint64_t>(now.tv_sec) * 1000u +
                               static_cast<uint64_t>(now.tv_nsec) / 1000000u);
-}
-
-bool Matches(UINT message, UINT wMsgFilterMin, UINT wMsgFilterMax) {
-    return (wMsgFilterMin == 0 && wMsgFilterMax == 0) || message == WM_QUIT ||
-           (message >= wMsgFilterMin && message <= wMsgFilterMax);
 }
 
 // Kernel objects behind handles.
@@ -435,20 +582,101 @@ inline void Pause() {
 #endif
 }
 
-// State 0 free, 1 owned, 2 owned with possible sleepers: a thread that has slept marks the section 2 when it
-// takes it, so the leaving owner knows to wake the next one.
+// The state word: kLocked while a thread owns the section; kWoken while a sleeper woken by a leaving owner
+// has not yet looked at the section again; above that, the number of threads that sleep or are about to.
+// Sleepers sleep on the wake counter, which changes only when one is woken, so a sleeper is not made to look
+// again each time the owner leaves and enters.
+//
+// The section is not handed over: a leaving owner frees it and wakes one sleeper, and whoever comes first
+// takes it, a running thread before the woken one. At most one woken sleeper is on its way at a time (until
+// it clears kWoken, leaves wake nobody), so an owner that enters and leaves again and again while others
+// sleep makes one system call per wake-up, not one per leave. No wake-up is lost: a sleeper reads the wake
+// counter before it looks at the state, so a wake-up after that look makes its sleep return at once; and a
+// wake-up that found nobody asleep clears kWoken again.
+constexpr LONG kLocked = 1;
+constexpr LONG kWoken = 2;
+constexpr LONG kSleeper = 4;
+
+// How many times a thread that finds the section owned looks again before it sleeps, while no other thread
+// sleeps on it. A critical section is usually a few instructions long, so the owner is likely to leave
+// while one thread spins; once others sleep, more spinners would only take the state's cache line from the
+// owner, so a newcomer sleeps at once (the benchmark with 8 threads runs 1.5 times slower when all spin).
+constexpr int kSpins = 100;
+
+bool TryTake(LPCRITICAL_SECTION cs, LONG& state) {
+    return __atomic_compare_exchange_n(&cs->State, &state, state | kLocked, false, __ATOMIC_ACQUIRE,
+                                       __ATOMIC_RELAXED);
+}
+
 void EnterContended(LPCRITICAL_SECTION cs) {
-    for (int spin = 0; spin < 100; ++spin) {
-        LONG expected = 0;
-        if (__atomic_load_n(&cs->State, __ATOMIC_RELAXED) == 0 &&
-            __atomic_compare_exchange_n(&cs->State, &expected, 1, false, __ATOMIC_ACQUIRE,
-                                        __ATOMIC_RELAXED)) {
+    for (int spin = 0; spin < kSpins; ++spin) {
+        LONG state = __atomic_load_n(&cs->State, __ATOMIC_RELAXED);
+        if ((state & kLocked) == 0 && TryTake(cs, state)) {
             return;
+        }
+        if (state >= kSleeper) {
+            break;
         }
         Pause();
     }
-    while (__atomic_exchange_n(&cs->State, 2, __ATOMIC_ACQUIRE) != 0) {
-        Futex(&cs->State, FUTEX_WAIT_PRIVATE, 2);
+    __atomic_add_fetch(&cs->State, kSleeper, __ATOMIC_SEQ_CST);
+    bool woken = false; // woken by a leave, and kWoken not yet cleared by this thread
+    for (;;) {
+        const LONG wakes = __atomic_load_n(&cs->Wakes, __ATOMIC_SEQ_CST);
+        LONG state = __atomic_load_n(&cs->State, __ATOMIC_SEQ_CST);
+        if ((state & kLocked) == 0) {
+            const LONG taken = (state | kLocked) - kSleeper;
+            if (__atomic_compare_exchange_n(&cs->State, &state, woken ? taken & ~kWoken : taken, false,
+                                            __ATOMIC_ACQUIRE, __ATOMIC_RELAXED)) {
+                return;
+            }
+            continue;
+        }
+        if (woken) {
+            __atomic_and_fetch(&cs->State, ~kWoken, __ATOMIC_SEQ_CST);
+            woken = false;
+            continue; // the state has changed: look again before sleeping
+        }
+        // `wakes` was read before this look at the state, so a wake-up since makes the sleep return at once.
+        // A return for another reason than a changed counter counts as a wake-up (a signal, a spurious
+        // return): clearing kWoken once too often costs one more wake-up, never a lost one.
+        woken = Futex(&cs->Wakes, FUTEX_WAIT_PRIVATE, wakes) == 0 || errno != EAGAIN;
+    }
+}
+
+// After the owner's last leave, with `state` the word it left: wakes one sleeper unless the section is taken
+// again (its next owner wakes one when it leaves) or a woken sleeper is already on its way.
+void WakeOne(LPCRITICAL_SECTION cs, LONG state) {
+    while (state >= kSleeper && (state & (kLocked | kWoken)) == 0) {
+        if (!__atomic_compare_exchange_n(&cs->State, &state, state | kWoken, false, __ATOMIC_SEQ_CST,
+                                         __ATOMIC_RELAXED)) {
+            continue;
+        }
+        __atomic_add_fetch(&cs->Wakes, 1, __ATOMIC_SEQ_CST);
+        if (Futex(&cs->Wakes, FUTEX_WAKE_PRIVATE, 1) > 0) {
+            return; // the woken sleeper clears kWoken
+        }
+        // Nobody was asleep yet: the sleepers were on their way and see the changed counter. Leaves made
+        // meanwhile saw kWoken and woke nobody, so this one looks again once it has cleared it.
+        state = __atomic_and_fetch(&cs->State, ~kWoken, __ATOMIC_SEQ_CST);
+    }
+}
+
+void LockSection(LPCRITICAL_SECTION cs) {
+    // A free section is taken at once, whether or not threads sleep on it.
+    LONG state = 0;
+    while (!TryTake(cs, state)) {
+        if ((state & kLocked) != 0) {
+            EnterContended(cs);
+            return;
+        }
+    }
+}
+
+void UnlockSection(LPCRITICAL_SECTION cs) {
+    const LONG state = __atomic_sub_fetch(&cs->State, kLocked, __ATOMIC_SEQ_CST);
+    if (state != 0) {
+        WakeOne(cs, state);
     }
 }
 
@@ -456,6 +684,7 @@ void EnterContended(LPCRITICAL_SECTION cs) {
 
 void WINAPI InitializeCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
     lpCriticalSection->State = 0;
+    lpCriticalSection->Wakes = 0;
     lpCriticalSection->Owner = 0;
     lpCriticalSection->Depth = 0;
 }
@@ -466,11 +695,7 @@ void WINAPI EnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
         ++lpCriticalSection->Depth;
         return;
     }
-    LONG expected = 0;
-    if (!__atomic_compare_exchange_n(&lpCriticalSection->State, &expected, 1, false, __ATOMIC_ACQUIRE,
-                                     __ATOMIC_RELAXED)) {
-        EnterContended(lpCriticalSection);
-    }
+    LockSection(lpCriticalSection);
     __atomic_store_n(&lpCriticalSection->Owner, self, __ATOMIC_RELAXED);
     lpCriticalSection->Depth = 1;
 }
@@ -481,11 +706,13 @@ BOOL WINAPI TryEnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
         ++lpCriticalSection->Depth;
         return TRUE;
     }
-    LONG expected = 0;
-    if (!__atomic_compare_exchange_n(&lpCriticalSection->State, &expected, 1, false, __ATOMIC_ACQUIRE,
-                                     __ATOMIC_RELAXED)) {
-        return FALSE;
-    }
+    // Free is free, whether or not threads sleep on the section.
+    LONG state = __atomic_load_n(&lpCriticalSection->State, __ATOMIC_RELAXED);
+    do {
+        if ((state & kLocked) != 0) {
+            return FALSE;
+        }
+    } while (!TryTake(lpCriticalSection, state));
     __atomic_store_n(&lpCriticalSection->Owner, self, __ATOMIC_RELAXED);
     lpCriticalSection->Depth = 1;
     return TRUE;
@@ -499,9 +726,7 @@ void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
         return;
     }
     __atomic_store_n(&lpCriticalSection->Owner, 0, __ATOMIC_RELAXED);
-    if (__atomic_exchange_n(&lpCriticalSection->State, 0, __ATOMIC_RELEASE) == 2) {
-        Futex(&lpCriticalSection->State, FUTEX_WAKE_PRIVATE, 1);
-    }
+    UnlockSection(lpCriticalSection);
 }
 
 void WINAPI DeleteCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
@@ -709,29 +934,46 @@ BOOL WINAPI QzSetThreadTerminable(BOOL bTerminable) {
 // Thread messages.
 
 BOOL WINAPI PostThreadMessageA(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) {
-    std::shared_ptr<MessageQueue> queue = FindQueue(idThread);
+    MessageQueue* queue = PostQueue(idThread);
     if (!queue) {
         SetLastError(ERROR_INVALID_THREAD_ID);
         return FALSE;
     }
+    DWORD time = TickCount();
+    bool wake;
     {
-        Guard guard(queue->mutex);
+        SectionGuard guard(queue->lock);
         if (queue->closed) {
             SetLastError(ERROR_INVALID_THREAD_ID);
             return FALSE;
         }
-        if (queue->messages.size() >= kQueueQuota) {
+        if (queue->Full()) {
             SetLastError(ERROR_NOT_ENOUGH_QUOTA);
             return FALSE;
         }
-        try {
-            queue->messages.push_back(MSG{nullptr, Msg, wParam, lParam, TickCount()});
-        } catch (const std::bad_alloc&) {
+        // Stamped before the lock was taken: a poster that took it later may have stamped earlier. The
+        // stamps still never go back in queue order (compared modulo 2^32, as tick counts wrap).
+        if (static_cast<LONG>(time - queue->lastTime) < 0) {
+            time = queue->lastTime;
+        }
+        if (!queue->posted.Push(MSG{nullptr, Msg, wParam, lParam, time})) {
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
             return FALSE;
         }
+        queue->lastTime = time;
+        if (queue->posted.size() == 1) {
+            queue->postedHint.store(true, std::memory_order_relaxed);
+        }
+        wake = queue->waiting;
+        queue->waiting = false;
     }
-    pthread_cond_signal(&queue->cond); // only the owning thread waits on its queue; woken after the unlock
+    // Only the owning thread waits on its queue, and only the post that finds it waiting wakes it. The owner
+    // holds the mutex from its look at the queue until it sleeps, so a signal under the mutex finds it
+    // asleep.
+    if (wake) {
+        Guard guard(queue->mutex);
+        pthread_cond_signal(&queue->cond);
+    }
     return TRUE;
 }
 
@@ -750,17 +992,45 @@ int CheckReader(LPMSG lpMsg, HWND hWnd) {
     return 0;
 }
 
-bool Take(MessageQueue& queue, LPMSG lpMsg, UINT wMsgFilterMin, UINT wMsgFilterMax, bool remove) {
-    auto it = std::find_if(queue.messages.begin(), queue.messages.end(), [&](const MSG& msg) {
-        return Matches(msg.message, wMsgFilterMin, wMsgFilterMax);
-    });
-    if (it == queue.messages.end()) {
+constexpr int kMessageSpins = 200;
+
+bool TakeFrom(MessageRing& ring, LPMSG lpMsg, UINT wMsgFilterMin, UINT wMsgFilterMax, bool remove) {
+    const size_t i = ring.Find(wMsgFilterMin, wMsgFilterMax);
+    if (i >= ring.size()) {
         return false;
     }
-    *lpMsg = *it;
+    *lpMsg = ring[i];
     if (remove) {
-        queue.messages.erase(it);
+        ring.Erase(i);
     }
+    return true;
+}
+
+// On the owning thread, without locking: the oldest message in range among the older part.
+bool TakeOwn(MessageQueue& queue, LPMSG lpMsg, UINT wMsgFilterMin, UINT wMsgFilterMax, bool remove) {
+    if (!TakeFrom(queue.taken, lpMsg, wMsgFilterMin, wMsgFilterMax, remove)) {
+        return false;
+    }
+    queue.inHand.store(queue.taken.size(), std::memory_order_relaxed);
+    return true;
+}
+
+// On the owning thread, with `lock` held: the oldest message in range among both parts. An empty older
+// part takes over everything posted since.
+bool Take(MessageQueue& queue, LPMSG lpMsg, UINT wMsgFilterMin, UINT wMsgFilterMax, bool remove) {
+    if (queue.taken.empty()) {
+        queue.taken.Swap(queue.posted);
+        queue.inHand.store(queue.taken.size(), std::memory_order_relaxed);
+        queue.inHandAtSwap = queue.taken.size();
+        queue.postedHint.store(false, std::memory_order_relaxed);
+    }
+    if (TakeOwn(queue, lpMsg, wMsgFilterMin, wMsgFilterMax, remove)) {
+        return true;
+    }
+    if (!TakeFrom(queue.posted, lpMsg, wMsgFilterMin, wMsgFilterMax, remove)) {
+        return false;
+    }
+    queue.postedHint.store(!queue.posted.empty(), std::memory_order_relaxed);
     return true;
 }
 
@@ -778,9 +1048,17 @@ BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return -1;
     }
+    if (TakeOwn(*queue, lpMsg, wMsgFilterMin, wMsgFilterMax, true)) {
+        return lpMsg->message == WM_QUIT ? FALSE : TRUE;
+    }
+    // A stream of posts often leaves the queue empty for a moment only: looking again for a few
+    // microseconds saves going to sleep and the poster's wake-up call.
+    for (int spin = 0; spin < kMessageSpins && !queue->postedHint.load(std::memory_order_relaxed); ++spin) {
+        Pause();
+    }
     {
         // A message already queued is taken without registering a wait.
-        Guard guard(queue->mutex);
+        SectionGuard guard(queue->lock);
         if (Take(*queue, lpMsg, wMsgFilterMin, wMsgFilterMax, true)) {
             return lpMsg->message == WM_QUIT ? FALSE : TRUE;
         }
@@ -790,8 +1068,16 @@ BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
         ThreadObject* self = Terminable();
         WaitRegistration registration(self, queue);
         Guard guard(queue->mutex);
-        outcome = queue->WaitFor([&] { return Take(*queue, lpMsg, wMsgFilterMin, wMsgFilterMax, true); },
-                                 INFINITE, self ? &self->terminate : nullptr);
+        outcome = queue->WaitFor(
+            [&] {
+                // Asks the next post to wake this thread, until a message in range has come.
+                SectionGuard section(queue->lock);
+                queue->waiting = !Take(*queue, lpMsg, wMsgFilterMin, wMsgFilterMax, true);
+                return !queue->waiting;
+            },
+            INFINITE, self ? &self->terminate : nullptr);
+        SectionGuard section(queue->lock);
+        queue->waiting = false;
     }
     if (outcome == Waitable::Outcome::Stopped) {
         return QuitForTermination(lpMsg);
@@ -808,8 +1094,12 @@ BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFi
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
     }
-    Guard guard(queue->mutex);
-    return Take(*queue, lpMsg, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0) ? TRUE : FALSE;
+    const bool remove = (wRemoveMsg & PM_REMOVE) != 0;
+    if (TakeOwn(*queue, lpMsg, wMsgFilterMin, wMsgFilterMax, remove)) {
+        return TRUE;
+    }
+    SectionGuard guard(queue->lock);
+    return Take(*queue, lpMsg, wMsgFilterMin, wMsgFilterMax, remove) ? TRUE : FALSE;
 }
 
 LONG WINAPI QzLiveKernelObjects() {

@@ -248,19 +248,45 @@ TEST(LayerMessages, QueueHoldsTenThousandMessages) {
         ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
         EXPECT_EQ(msg.wParam, 0u);
         EXPECT_TRUE(PostThreadMessageA(self, WM_USER, 0, 0));
+        // Messages the reader has looked at count as much as those posted since.
+        EXPECT_FALSE(PostThreadMessageA(self, WM_USER, 0, 0));
+        for (int taken = 1; taken <= 5; ++taken) {
+            ASSERT_EQ(GetMessageA(&msg, nullptr, 0, 0), TRUE);
+            EXPECT_EQ(msg.wParam, static_cast<WPARAM>(taken));
+        }
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_TRUE(PostThreadMessageA(self, WM_USER + 1, 0, 0)) << i;
+        }
+        EXPECT_FALSE(PostThreadMessageA(self, WM_USER, 0, 0));
+        // A filtered take from among the newest makes room too.
+        ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_USER + 1, WM_USER + 1, PM_REMOVE));
+        EXPECT_TRUE(PostThreadMessageA(self, WM_USER, 0, 0));
+        EXPECT_FALSE(PostThreadMessageA(self, WM_USER, 0, 0));
     }).join();
 }
 
 TEST(LayerMessages, QueueOfAThreadNotStartedByTheLayerGoesWithIt) {
     const LONG live = QzLiveKernelObjects();
     std::atomic<DWORD> id{0};
-    std::thread([&] {
+    std::atomic<bool> posted{false};
+    std::thread thread([&] {
         MSG msg;
         PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
         id = GetCurrentThreadId();
+        while (!posted) {
+            std::this_thread::yield();
+        }
         EXPECT_TRUE(PostThreadMessageA(id, WM_USER, 0, 0));
-    }).join();
+    });
+    while (id == 0) {
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(PostThreadMessageA(id, WM_USER, 0, 0)); // this thread now knows the queue
+    posted = true;
+    thread.join();
+    SetLastError(0);
     EXPECT_FALSE(PostThreadMessageA(id, WM_USER, 0, 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_THREAD_ID));
     EXPECT_EQ(QzLiveKernelObjects(), live);
 }
 

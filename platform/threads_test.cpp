@@ -238,6 +238,96 @@ TEST(Messages, GetMessageWaitsForTheHostsPost) {
     EXPECT_EQ(got.lParam, INT32_MIN);
 }
 
+TEST(Messages, AFilterFindsWhatWasPostedAfterAnEarlierLook) {
+    std::thread([] {
+        MSG msg{};
+        const DWORD self = GetCurrentThreadId();
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        ASSERT_TRUE(PostThreadMessageA(self, WM_USER + 1, 1, 0));
+        ASSERT_TRUE(PostThreadMessageA(self, WM_USER + 2, 2, 0));
+        ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)); // the reader has looked at both
+        ASSERT_TRUE(PostThreadMessageA(self, WM_APP, 3, 0));
+        ASSERT_TRUE(PostThreadMessageA(self, WM_USER + 3, 4, 0));
+
+        const struct {
+            UINT min, max;
+            WPARAM expected;
+        } takes[] = {
+            {WM_APP, WM_APP, 3},           // newer than everything looked at before
+            {WM_USER + 3, WM_USER + 9, 4}, // likewise, past the one taken from among them
+            {0, 0, 1},                     // then the oldest again
+            {0, 0, 2},
+        };
+        for (const auto& take : takes) {
+            SCOPED_TRACE(take.expected);
+            ASSERT_TRUE(PeekMessageA(&msg, nullptr, take.min, take.max, PM_REMOVE));
+            EXPECT_EQ(msg.wParam, take.expected);
+        }
+        EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    }).join();
+}
+
+// Every producer's messages arrive, each producer's in the order it posted them, and the time stamps never go
+// back in the order the reader takes them.
+TEST(Messages, ManyProducersToOneReader) {
+    constexpr int kProducers = 8;
+    constexpr int kMessages = 3000;
+    std::atomic<DWORD> reader{0};
+    std::vector<int> next(kProducers, 0);
+    bool inOrder = true, timesInOrder = true;
+    std::thread consumer([&] {
+        MSG msg;
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        reader = GetCurrentThreadId();
+        DWORD lastTime = 0;
+        for (int left = kProducers * kMessages; left > 0; --left) {
+            if (GetMessageA(&msg, nullptr, 0, 0) <= 0) {
+                inOrder = false;
+                return;
+            }
+            const size_t producer = msg.lParam;
+            if (producer >= next.size() || msg.wParam != static_cast<WPARAM>(next[producer]++)) {
+                inOrder = false;
+            }
+            if (left < kProducers * kMessages && static_cast<LONG>(msg.time - lastTime) < 0) {
+                timesInOrder = false;
+            }
+            lastTime = msg.time;
+        }
+    });
+    while (reader == 0) {
+        std::this_thread::yield();
+    }
+    std::vector<std::thread> producers;
+    std::atomic<int> refused{0};
+    for (int p = 0; p < kProducers; ++p) {
+        producers.emplace_back([&, p] {
+            for (int i = 0; i < kMessages; ++i) {
+                while (!PostThreadMessageA(reader, WM_USER, static_cast<WPARAM>(i), p)) {
+                    if (GetLastError() != ERROR_NOT_ENOUGH_QUOTA) {
+                        refused++;
+                        return;
+                    }
+                    std::this_thread::yield();
+                }
+            }
+        });
+    }
+    for (std::thread& producer : producers) {
+        producer.join();
+    }
+    if (refused != 0) {
+        PostThreadMessageA(reader, WM_QUIT, 0, 0);
+    }
+    consumer.join();
+    EXPECT_EQ(refused, 0);
+    EXPECT_TRUE(inOrder);
+    EXPECT_TRUE(timesInOrder);
+    for (int count : next) {
+        EXPECT_EQ(count, kMessages);
+    }
+}
+
 TEST(CriticalSections, RecursiveAndOwnedPerThread) {
     CRITICAL_SECTION cs;
     InitializeCriticalSection(&cs);
@@ -285,6 +375,44 @@ TEST(CriticalSections, ExcludeOtherThreads) {
     }
     EXPECT_EQ(total, 200000);
     DeleteCriticalSection(&cs);
+}
+
+// Threads that find the section owned for a while go to sleep; every one of them must be woken in the end,
+// however the owners come and go (a lost wake-up leaves a thread asleep on a free section: the test hangs).
+// A lost wake-up needs an unlucky moment, so the scenario runs several times.
+TEST(CriticalSections, EverySleeperIsWokenAsOwnersComeAndGo) {
+    constexpr int kThreads = 16;
+    constexpr int kRounds = 20000;
+    for (int run = 0; run < 4; ++run) {
+        CRITICAL_SECTION cs;
+        InitializeCriticalSection(&cs);
+        long long total = 0;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                for (int i = 0; i < kRounds; ++i) {
+                    if ((i + t) % 3 == 0) {
+                        while (!TryEnterCriticalSection(&cs)) {
+                            std::this_thread::yield();
+                        }
+                    } else {
+                        EnterCriticalSection(&cs);
+                    }
+                    ++total;
+                    if (i % 1000 == t) {
+                        // Held long enough for the others to stop spinning and sleep.
+                        std::this_thread::sleep_for(std::chrono::microseconds(200));
+                    }
+                    LeaveCriticalSection(&cs);
+                }
+            });
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        EXPECT_EQ(total, static_cast<long long>(kThreads) * kRounds);
+        DeleteCriticalSection(&cs);
+    }
 }
 
 } // namespace

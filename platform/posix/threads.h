@@ -44,7 +44,8 @@ typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 
 // A recursive lock owned per thread. The fields belong to the layer; callers only pass its address.
 struct CRITICAL_SECTION {
-    LONG State;  // 0 free, 1 owned, 2 owned and a thread may be sleeping on it (changed atomically)
+    LONG State;  // owned, a sleeper woken, the number of sleepers (changed atomically)
+    LONG Wakes;  // counts the wake-ups of sleepers, which sleep on it (changed atomically)
     DWORD Owner; // id of the owning thread, 0 when free (read atomically by other threads)
     LONG Depth;  // levels held by the owner; touched by the owner only
 };
