@@ -1,8 +1,9 @@
 // version_probe: opens each file named on standard input (one path a line) with CWinFileInfo, asks every
 // getter, and checks what a host relies on: every text lies inside the reader's block with its terminator,
 // the fixed-information view lies inside the block on its 4-byte boundary, and nothing was written past the
-// object (a guard follows it). Prints "OK <path>" or "BAD <path>: <what>" for each file, flushed at once, so
-// a driver that restarts it after a crash knows which file it died on (fileinfo/version_mutation_probe.py).
+// object (a guard follows it). Prints "OK <path>" (with " opened" when OpenWinFile answered true) or
+// "BAD <path>: <what>" for each file, flushed at once, so that a driver that restarts it after a crash knows
+// which file it died on (fileinfo/version_mutation_probe.py).
 #include "fileinfo/WinFileInfo.h"
 
 #include <cstdint>
@@ -15,8 +16,8 @@ namespace {
 class Reader : public CWinFileInfo {
 public:
     // Empty when every answer is sound; otherwise what is wrong.
-    std::string Check(const char* path) {
-        OpenWinFile(path);
+    std::string Check(const char* path, bool& opened) {
+        opened = OpenWinFile(path);
         const char* const keys[] = {"FileVersion",    "ProductVersion",   "InternalName", "CompanyName",
                                     "LegalCopyright", "OriginalFilename", "ProductName",  "FileDescription",
                                     "Comments",       "PrivateBuild",     "SpecialBuild", "LegalTrademarks"};
@@ -69,14 +70,19 @@ int main() {
             continue;
         }
         std::memset(g.guard, kGuardByte, sizeof g.guard);
-        std::string problem = g.reader.Check(line);
+        bool opened = false;
+        std::string problem = g.reader.Check(line, opened);
         for (unsigned char b : g.guard) {
             if (b != kGuardByte) {
                 problem = "written past the object";
                 break;
             }
         }
-        std::printf(problem.empty() ? "OK %s\n" : "BAD %s: %s\n", line, problem.c_str());
+        if (problem.empty()) {
+            std::printf("OK %s%s\n", line, opened ? " opened" : "");
+        } else {
+            std::printf("BAD %s: %s\n", line, problem.c_str());
+        }
         std::fflush(stdout);
     }
     return 0;

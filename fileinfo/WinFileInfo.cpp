@@ -48,8 +48,9 @@ bool CWinFileInfo::InBlock(const void* p, size_t width) const {
 }
 
 bool CWinFileInfo::BlockIsSound() const {
-    // The tree leads the block on every target, and its narrow text follows it: the system puts the narrow
-    // copy of a value at the value's offset past the tree, so the tree may take up half the block at most.
+    // The tree leads the block on every target, and the narrow text follows it: the system writes the narrow
+    // copy of a value at the value's own offset past the tree and 4 bytes, so the size it reported must hold
+    // the tree twice and those 4 bytes. The layer's size always does.
     const DWORD treeLength = m_cbInfoBlock[0] | (m_cbInfoBlock[1] << 8);
     return 2 * treeLength + 4 <= m_dwInfoSize &&
            qz_platform::VersionTree::IsWellFormed(qz_platform::ByteReader(m_cbInfoBlock, treeLength));

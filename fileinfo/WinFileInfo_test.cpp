@@ -359,6 +359,8 @@ TEST(WinFileInfo, HostileFilesAreRefusedWithNothingLoaded) {
         {"child_longer_than_the_root", patched16(stringFileInfo, 0xFFF0)},
         {"grandchild_longer_than_its_parent", patched16(varFileInfo + 32, 0x0400)},
         {"child_shorter_than_its_header", patched16(stringFileInfo, 4)},
+        // A root type that the system takes for the 16-bit form of the tree.
+        {"root_of_another_type", patched16(l.tree + 4, 0x41)},
     };
     std::vector<std::string> paths = {Fixture("noversion"), Fixture("does_not_exist"), QZ_FIXTURE_DIR,
                                       Fixture("limit_over")};

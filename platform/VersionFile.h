@@ -5,7 +5,8 @@
 // tree whose lengths pass what was read makes their queries read and write outside the caller's block. This
 // check reads the same file through the project's bounded reader (ResourceLocator, VersionTree) first:
 // only a file whose headers and directory lie inside it, whose version resource the locator finds where the
-// system looks, and whose tree VersionTree::IsWellFormed accepts, is sound.
+// system looks, and whose tree VersionTree::IsWellFormed accepts, is sound. The reader knows PE and ELF
+// files only: files of other formats (16-bit NE executables among them) are not sound.
 //
 // Thread safety: stateless.
 #pragma once

@@ -281,10 +281,12 @@ bool VersionTree::IsWellFormed(const ByteReader& bytes) {
         return false;
     }
     // A whole node at `at` inside [at, limit): strict, where ParseNode cuts.
+    // A type other than binary or text is read differently by different readers (the system takes any
+    // nonzero type as text, and a root whose type is not 0 or 1 as the 16-bit form of the tree).
     auto whole = [&](uint32_t at, uint32_t limit, Node& node) {
         uint16_t length = 0;
         return bytes.U16(at, length) && length >= kHeaderBytes && length <= limit - at &&
-               ParseNode(bytes, at, at + length, node);
+               ParseNode(bytes, at, at + length, node) && node.type <= kTextType;
     };
     // The open nodes from the root down; each level's cursor is where its next child starts.
     struct Level {

@@ -48,7 +48,8 @@ public:
     // Whether the tree at the start of `bytes` keeps every length inside what is at hand, as a reader that
     // trusts the lengths (the system's functions do) needs: the root's wLength is no more than the bytes,
     // and every node, at every depth, is a whole node inside its parent: its header and its key's terminator
-    // inside its wLength, its wLength inside its parent's. Values are not judged (a reader cuts them at
+    // inside its wLength, its wLength inside its parent's, its type binary (0) or text (1). Values are not
+    // judged (a reader cuts them at
     // their node). Trees nested deeper than kMaxCheckedDepth are refused: real trees have four levels, and
     // no sub-block path of a 128-byte buffer reaches that deep.
     static constexpr unsigned kMaxCheckedDepth = 64;

@@ -315,6 +315,7 @@ TEST(VersionTreeLayer, AWellFormedTreeKeepsEveryLengthInsideItsParent) {
         {"a key without terminator", Bytes(Root(Strings({Text(u"Before", u"b"), unterminated}))), false},
         {"a child past its parent", Bytes(Root({Block(u"StringFileInfo", {overlong})})), false},
         {"a node shorter than its header", Bytes(Root(Strings({tooShort, Text(u"After", u"a")}))), false},
+        {"a node neither binary nor text", Bytes(Root({Block(u"StringFileInfo", {}, 2)})), false},
         {"as deep as checked", Bytes(nested(VersionTree::kMaxCheckedDepth)), true},
         {"deeper than checked", Bytes(nested(VersionTree::kMaxCheckedDepth + 1)), false},
     };
