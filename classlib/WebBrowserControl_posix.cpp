@@ -61,6 +61,9 @@ const double kZoomSteps[] = {0.75, 0.875, 1.0, 1.25, 1.5};
 
 const char kControlName[] = "WebKitGTK Web View";
 
+// How long after a load's finish WebKit may tell the title before the document is asked for it.
+const guint kTitleWaitMs = 10;
+
 class CWebKitSite;
 
 // --- Arguments and results -------------------------------------------------------------------------------
@@ -283,6 +286,7 @@ public:
     }
 
     ~CWebKitSite() override {
+        StopTitleWait();
         g_cancellable_cancel(m_cancellable);
         g_object_unref(m_cancellable);
         m_dispatch->Detach();
@@ -340,6 +344,7 @@ private:
     }
 
     void Complete() {
+        StopTitleWait();
         m_awaitingTitle = false;
         m_readyState = READYSTATE_COMPLETE;
         m_busy = false;
@@ -383,11 +388,31 @@ private:
         unsigned generation;
     };
 
+    // WebKit tells most titles within a millisecond or two of the finish, and asking the document costs its
+    // web process more (a page without scripts has its script environment made for the question, which
+    // delays the next load), so the document is asked only when WebKit has not told a title for a while.
     void ReadTitleThenComplete() {
         m_awaitingTitle = true;
-        auto* request = new TitleRequest{this, m_generation};
-        webkit_web_view_evaluate_javascript(m_view, "document.title", -1, nullptr, nullptr, m_cancellable,
-                                            &CWebKitSite::OnTitle, request);
+        StopTitleWait();
+        m_titleWait = g_timeout_add(kTitleWaitMs, &CWebKitSite::OnTitleWaitOver, this);
+    }
+
+    static gboolean OnTitleWaitOver(gpointer data) {
+        auto* site = static_cast<CWebKitSite*>(data);
+        site->m_titleWait = 0;
+        if (site->m_awaitingTitle) {
+            auto* request = new TitleRequest{site, site->m_generation};
+            webkit_web_view_evaluate_javascript(site->m_view, "document.title", -1, nullptr, nullptr,
+                                                site->m_cancellable, &CWebKitSite::OnTitle, request);
+        }
+        return G_SOURCE_REMOVE;
+    }
+
+    void StopTitleWait() {
+        if (m_titleWait) {
+            g_source_remove(m_titleWait);
+            m_titleWait = 0;
+        }
     }
 
     static void OnTitle(GObject* source, GAsyncResult* result, gpointer data) {
@@ -419,6 +444,7 @@ private:
         switch (event) {
         case WEBKIT_LOAD_STARTED:
             ++m_generation;
+            StopTitleWait();
             m_awaitingTitle = false;
             m_committed = false;
             m_titleTold = false;
@@ -511,6 +537,7 @@ private:
     // navigation that waits for WebKit to start it is started again, in a new process.
     void EndUnresponsiveProcess() {
         ++m_generation; // a title read of the ended page never completes anything
+        StopTitleWait();
         m_awaitingTitle = false;
         webkit_web_view_terminate_web_process(m_view);
         if (m_stopping) {
@@ -526,6 +553,7 @@ private:
 
     void BeginLoad() {
         ++m_generation;
+        StopTitleWait();
         m_awaitingTitle = false;
         m_committed = false;
         m_titleTold = false;
@@ -830,6 +858,7 @@ private:
     CBrowserDispatch* m_dispatch = nullptr;
     GCancellable* m_cancellable = nullptr;
 
+    guint m_titleWait = 0;     // the timer before the document is asked for its title
     unsigned m_generation = 0; // counts loads, so a late title answer of an older load is ignored
     std::string m_title;
     bool m_awaitingTitle = false; // the load has finished; the page completes with its title

@@ -253,28 +253,28 @@ BOOL AfxPumpMessages() {
 }
 
 BOOL AfxPumpUntil(AFX_PUMP_PREDICATE pfnDone, void* pContext, DWORD dwTimeoutMs) {
+    if (pfnDone(pContext)) {
+        return TRUE;
+    }
+    if (dwTimeoutMs == 0) {
+        return FALSE;
+    }
     const gint64 deadline = g_get_monotonic_time() + static_cast<gint64>(dwTimeoutMs) * 1000;
+    // One timer for the whole wait wakes the loop at least every 50 ms, for conditions that change without
+    // an event (another thread's work) and for the deadline; any event wakes it sooner. It goes with the
+    // wait, also when the condition throws.
+    struct PollTimer {
+        guint id;
+        ~PollTimer() { g_source_remove(id); }
+    } const timer{g_timeout_add(
+        std::min<DWORD>(dwTimeoutMs, 50), [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr)};
     for (;;) {
+        g_main_context_iteration(nullptr, TRUE);
         if (pfnDone(pContext)) {
             return TRUE;
         }
-        const gint64 now = g_get_monotonic_time();
-        if (now >= deadline) {
+        if (g_get_monotonic_time() >= deadline) {
             return FALSE;
-        }
-        // Wake up at the deadline at the latest; any event wakes up sooner.
-        const guint waitMs = static_cast<guint>(std::min<gint64>((deadline - now) / 1000 + 1, 50));
-        bool fired = false;
-        const guint timer = g_timeout_add(
-            waitMs,
-            [](gpointer data) -> gboolean {
-                *static_cast<bool*>(data) = true;
-                return G_SOURCE_REMOVE;
-            },
-            &fired);
-        g_main_context_iteration(nullptr, TRUE);
-        if (!fired) {
-            g_source_remove(timer);
         }
     }
 }

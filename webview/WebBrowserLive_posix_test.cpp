@@ -20,6 +20,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -49,21 +50,28 @@ protected:
         ASSERT_TRUE(browser.Create(nullptr, "browser", WS_CHILD | WS_VISIBLE, kBrowserRect, &frame, 1));
         ASSERT_NE(browser.m_hWnd, nullptr);
 
-        char path[] = "/tmp/qz-webview-XXXXXX.html";
-        const int fd = mkstemps(path, 5);
-        ASSERT_GE(fd, 0);
-        const char page[] = "<html><head><title>File Page</title></head><body>file</body></html>";
-        ASSERT_EQ(write(fd, page, sizeof page - 1), static_cast<ssize_t>(sizeof page - 1));
-        close(fd);
-        filePath = path;
-        fileUrl = "file://" + filePath;
+        fileUrl = WritePage("<html><head><title>File Page</title></head><body>file</body></html>");
+        ASSERT_FALSE(fileUrl.empty());
     }
     void TearDown() override {
         browser.DestroyWindow();
         frame.DestroyWindow();
-        if (!filePath.empty()) {
-            std::remove(filePath.c_str());
+        for (const std::string& path : files) {
+            std::remove(path.c_str());
         }
+    }
+
+    // A page in a file of its own, removed after the test; its file:// address, or empty on failure.
+    std::string WritePage(const std::string& page) {
+        char path[] = "/tmp/qz-webview-XXXXXX.html";
+        const int fd = mkstemps(path, 5);
+        if (fd < 0) {
+            return std::string();
+        }
+        files.push_back(path);
+        const bool written = write(fd, page.data(), page.size()) == static_cast<ssize_t>(page.size());
+        close(fd);
+        return written ? "file://" + std::string(path) : std::string();
     }
 
     void Navigate(const std::string& url, VARIANT* headers = nullptr) {
@@ -83,7 +91,8 @@ protected:
 
     CWnd frame;
     CWebBrowser browser;
-    std::string filePath, fileUrl;
+    std::vector<std::string> files;
+    std::string fileUrl;
 };
 
 TEST_F(WebBrowserLive, LoadsAFileAndAServedPageWithTheirAddressAndTitle) {
@@ -112,6 +121,27 @@ TEST_F(WebBrowserLive, LoadsAFileAndAServedPageWithTheirAddressAndTitle) {
     browser.Navigate2(&address.v, &none, &none, &none, &none);
     ASSERT_TRUE(WaitReady());
     EXPECT_STREQ(browser.get_LocationName(), "Page B");
+}
+
+// Ready state 4 comes with the page's title however the page gives it: WebKit may tell it before the load
+// finishes, after, or never (no title).
+TEST_F(WebBrowserLive, PagesCompleteWithTheTitleTheyGive) {
+    struct Page {
+        const char* html;
+        const char* title;
+    } const pages[] = {
+        {"<html><head><title>Element</title></head><body>x</body></html>", "Element"},
+        {"<html><head></head><body>no title</body></html>", ""},
+        {"<html><head><title>Old</title><script>document.title = 'Script';</script></head></html>", "Script"},
+        {"<html><body onload=\"document.title = 'Onload'\">x</body></html>", "Onload"},
+    };
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.html);
+        const std::string url = WritePage(page.html);
+        ASSERT_TRUE(Load(url));
+        EXPECT_STREQ(browser.get_LocationURL(), url.c_str());
+        EXPECT_STREQ(browser.get_LocationName(), page.title);
+    }
 }
 
 TEST_F(WebBrowserLive, HistoryAndReload) {
