@@ -19,6 +19,7 @@ namespace {
 // accessor of its own for it; the browser window inside the view answers the control's dispatch.
 constexpr DISPID kDispidStatusText = 404;
 constexpr LONG kReadyStateComplete = 4;
+const char* const kBlankPage = "about:blank";
 
 // An address as given ("scheme:..."), or a path turned into a file address. A letter and a colon is a
 // drive (C:\...), not a scheme.
@@ -96,6 +97,14 @@ int RunBrowse(const BrowseOptions& options) {
     const std::string failure = StatusText(view);
     if (!failure.empty()) {
         Complain("browse", address + ": failed to load: " + failure);
+        return kExitFailed;
+    }
+    // WebKit refuses some addresses (ports it blocks) by showing a blank page in their place, without a
+    // failure.
+    const std::string shown = static_cast<LPCTSTR>(view.GetLocationURL());
+    if (shown == kBlankPage && address != kBlankPage) {
+        Complain("browse",
+                 address + ": failed to load: the browser refused the address and shows a blank page");
         return kExitFailed;
     }
     const std::string title = static_cast<LPCTSTR>(view.GetLocationName());

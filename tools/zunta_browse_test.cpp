@@ -96,19 +96,24 @@ TEST(ZuntaBrowse, ScreenshotOfTheDemoPageHasItsSizeAndColours) {
 }
 
 TEST(ZuntaBrowse, PagesThatFailToLoad) {
+    const char* const kNeverWritten = "/tmp/qz-zunta-never-written.png";
+    std::remove(kNeverWritten);
     struct Case {
         std::string address, error;
     };
     const Case cases[] = {
         {"/tmp/qz-zunta-no-such-page.html", "/tmp/qz-zunta-no-such-page.html: no such file"},
         {"file:///tmp/qz-zunta-no-such-page.html",
-         "file:///tmp/qz-zunta-no-such-page.html: failed to load: Error opening file"}};
+         "file:///tmp/qz-zunta-no-such-page.html: failed to load: Error opening file"},
+        // A port that WebKit blocks: it shows a blank page in place of the address.
+        {"http://127.0.0.1:6000/page.html",
+         "http://127.0.0.1:6000/page.html: failed to load: the browser refused the address"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
         for (const char* mode : {"--title", "--screenshot"}) {
             std::vector<std::string> arguments = {"browse", mode};
             if (std::string(mode) == "--screenshot") {
-                arguments.push_back("/tmp/qz-zunta-never-written.png");
+                arguments.push_back(kNeverWritten);
             }
             arguments.push_back(c.address);
             const ProcessResult r = Zunta(arguments);
@@ -117,7 +122,12 @@ TEST(ZuntaBrowse, PagesThatFailToLoad) {
             EXPECT_THAT(r.err, HasSubstr("zunta: browse: " + c.error));
         }
     }
-    EXPECT_EQ(std::fopen("/tmp/qz-zunta-never-written.png", "rb"), nullptr);
+    FILE* written = std::fopen(kNeverWritten, "rb");
+    EXPECT_EQ(written, nullptr) << "a picture of a page that failed";
+    if (written) {
+        std::fclose(written);
+        std::remove(kNeverWritten);
+    }
 }
 
 } // namespace

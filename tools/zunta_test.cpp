@@ -169,7 +169,11 @@ TEST(Zunta, ScreenshotRefusedWhereTheViewCannotBeCaptured) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_THAT(r.err, HasSubstr("zunta: browse: --screenshot: not available on Windows"));
-    EXPECT_EQ(std::fopen(png.c_str(), "rb"), nullptr);
+    FILE* written = std::fopen(png.c_str(), "rb");
+    EXPECT_EQ(written, nullptr);
+    if (written) {
+        std::fclose(written);
+    }
 }
 
 TEST(Zunta, HelpOnTheToolAndOnEveryCommand) {
