@@ -4,7 +4,9 @@
 //   fields from the same files in one process of its own;
 // - `zunta md5` over 100,000 lines of standard input, against md5sum-style per-line hashing with Python's
 //   hashlib (bench/md5_lines.py);
-// - and, for the floor under both, a start of each side that does no work.
+// - and, for the floor under both, a start of each side that does no work;
+// - a host that links the module and does nothing (bench/BareHost.cpp) against a program of the system that
+//   does nothing either (true): what the library adds to every host's start.
 // Wall time: the work is in the child processes. One iteration is one run of the command.
 #include <benchmark/benchmark.h>
 
@@ -156,6 +158,13 @@ void StartPython(benchmark::State& state) {
     RunEach(state, {QZ_PEER_PYTHON, "-c", "import hashlib; print()"}, "", 1, false);
 }
 
+void StartBareHost(benchmark::State& state) {
+    RunEach(state, {QZ_BARE_HOST}, "", 0, false);
+}
+void StartTrue(benchmark::State& state) {
+    RunEach(state, {"/bin/true"}, "", 0, false);
+}
+
 BENCHMARK(VerinfoZunta)
     ->Name("VerinfoJson/Quorvel_Zunta/wine_corpus")
     ->UseRealTime()
@@ -168,5 +177,7 @@ BENCHMARK(Md5Zunta)->Name("Md5Lines/Quorvel_Zunta/100000")->UseRealTime()->Unit(
 BENCHMARK(Md5Hashlib)->Name("Md5Lines/hashlib/100000")->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(StartZunta)->Name("Start/Quorvel_Zunta/empty")->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(StartPython)->Name("Start/python3/empty")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(StartBareHost)->Name("HostStart/Quorvel_Zunta/bare")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(StartTrue)->Name("HostStart/true/bare")->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,5 +1,6 @@
 # `cmake --install`: the headers (under include/Quorvel_Zunta, with the export header at its top), the three
-# libraries, and a CMake package so a host does find_package(Quorvel_Zunta).
+# libraries (on Linux with the class library's window back end), and a CMake package so a host does
+# find_package(Quorvel_Zunta).
 include(CMakePackageConfigHelpers)
 
 set(_qz_targets Quorvel_Zunta Quorvel_Zunta_classlib Quorvel_Zunta_platform)
@@ -7,6 +8,10 @@ install(TARGETS ${_qz_targets} EXPORT Quorvel_ZuntaTargets
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+if(NOT WIN32)
+    # Loaded by the class library from beside its own file when a window is first needed; nothing links it.
+    install(TARGETS Quorvel_Zunta_classlib_gtk LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()
 install(FILES module/Quorvel_Zunta.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/Quorvel_Zunta)
 foreach(_dir platform classlib module queue threading encoding fileinfo webview)
     install(DIRECTORY ${_dir}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/Quorvel_Zunta/${_dir}

@@ -1,6 +1,9 @@
 // A picture of the browser view that zunta browse shows: one implementation a target, ViewPicture_gtk.cpp
 // (WebKitGTK's snapshot, written as PNG by cairo) and ViewPicture_win32.cpp (none: the platform's control
 // draws nothing that could be captured here).
+//
+// On Linux the GTK implementation is a module of its own beside the library's file, which the tool
+// (ViewPicture_linux.cpp) loads only when a picture is asked for: no other command loads GTK.
 #pragma once
 
 #include <string>
@@ -15,5 +18,10 @@ bool CanWriteViewPicture(std::string& reason);
 // the reason when it could not.
 bool WriteViewPicture(const std::string& path, int width, int height, unsigned timeoutMs,
                       std::string& problem);
+
+// The module's one export (ViewPicture_gtk.cpp): a function answering its WriteViewPicture.
+typedef bool (*VIEW_PICTURE_WRITER)(const std::string& path, int width, int height, unsigned timeoutMs,
+                                    std::string& problem);
+#define ZUNTA_VIEW_PICTURE_ENTRY "ZuntaViewPictureWriter"
 
 } // namespace zunta

@@ -3,6 +3,7 @@
 #include "tools/ViewPicture.h"
 
 #include "classlib/MessagePump.h"
+#include "platform/Export.h"
 
 #include <cairo.h>
 #include <gtk/gtk.h>
@@ -113,3 +114,7 @@ bool WriteViewPicture(const std::string& path, int width, int height, unsigned t
 }
 
 } // namespace zunta
+
+extern "C" QZ_DLL_EXPORT zunta::VIEW_PICTURE_WRITER ZuntaViewPictureWriter() {
+    return &zunta::WriteViewPicture;
+}

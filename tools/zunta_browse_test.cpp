@@ -1,5 +1,5 @@
 // zunta browse as a user runs it, under a display (Xvfb): the title of the shipped demo page, a picture of
-// it, and pages that fail to load.
+// it, pages that fail to load, and which commands load the GUI libraries.
 #include "tools/RunProcess_test.h"
 
 #include <cairo.h>
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -128,6 +129,32 @@ TEST(ZuntaBrowse, PagesThatFailToLoad) {
         std::fclose(written);
         std::remove(kNeverWritten);
     }
+}
+
+// Only the commands that make a window load GTK: the dynamic loader's own account (LD_DEBUG=files) of each
+// command's libraries.
+TEST(ZuntaBrowse, OnlyWindowCommandsLoadTheGuiLibraries) {
+    const struct {
+        std::vector<std::string> arguments;
+        bool gui;
+    } cases[] = {
+        {{"md5", "abc"}, false},
+        {{"xor", "encode", "abc"}, false},
+        {{"verinfo", QZ_ZUNTA}, false},
+        {{"--version"}, false},
+        {{"browse", "--title", QZ_DEMO_PAGE}, true},
+        {{"browse", "--screenshot", "/tmp/qz-zunta-loaded.png", "--size", "64x48", QZ_DEMO_PAGE}, true},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"LD_DEBUG=files", QZ_ZUNTA};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const ProcessResult r = qztest::RunProcess("/usr/bin/env", arguments);
+        SCOPED_TRACE(c.arguments.front() + (c.arguments.size() > 1 ? " " + c.arguments[1] : std::string()));
+        ASSERT_THAT(r.err, HasSubstr("libQuorvel_Zunta.so")) << "the loader told nothing";
+        EXPECT_EQ(r.err.find("libgtk-3") != std::string::npos, c.gui);
+        EXPECT_EQ(r.err.find("libwebkit2gtk") != std::string::npos, c.gui);
+    }
+    std::remove("/tmp/qz-zunta-loaded.png");
 }
 
 } // namespace
