@@ -3,6 +3,7 @@
 // files (bench/pefile_versioninfo.py, one process fed through a pipe). One iteration is one pass over the
 // whole corpus on either side, so the pipe costs one round trip a pass; items are files.
 #include "Quorvel_Zunta.h"
+#include "bench/WineCorpus.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,30 +22,8 @@
 
 namespace {
 
-const char* const kCorpusFolder = "/usr/lib/i386-linux-gnu/wine/i386-windows";
-
-const std::vector<std::string>& Corpus() {
-    static const std::vector<std::string> files = [] {
-        std::vector<std::string> out;
-        if (DIR* dir = opendir(kCorpusFolder)) {
-            while (const dirent* entry = readdir(dir)) {
-                const std::string path = std::string(kCorpusFolder) + "/" + entry->d_name;
-                char magic[2] = {};
-                std::ifstream in(path, std::ios::binary);
-                if (in.read(magic, 2) && magic[0] == 'M' && magic[1] == 'Z') {
-                    out.push_back(path);
-                }
-            }
-            closedir(dir);
-        }
-        std::sort(out.begin(), out.end());
-        return out;
-    }();
-    return files;
-}
-
 void Library(benchmark::State& state) {
-    const std::vector<std::string>& files = Corpus();
+    const std::vector<std::string>& files = WineCorpus();
     if (files.empty()) {
         state.SkipWithError("no corpus");
         return;
@@ -103,7 +82,7 @@ private:
         list_ = name;
         {
             std::ofstream out(list_);
-            for (const std::string& file : Corpus()) {
+            for (const std::string& file : WineCorpus()) {
                 out << file << '\n';
             }
         }
@@ -151,7 +130,7 @@ private:
 
 void Pefile(benchmark::State& state) {
     Peer& peer = Peer::Get();
-    if (!peer.Ready() || Corpus().empty()) {
+    if (!peer.Ready() || WineCorpus().empty()) {
         state.SkipWithError("pefile peer not available");
         return;
     }
@@ -163,7 +142,7 @@ void Pefile(benchmark::State& state) {
             return;
         }
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(Corpus().size()));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(WineCorpus().size()));
     state.counters["with_file_version"] = static_cast<double>(found);
 }
 

@@ -8,6 +8,8 @@
 // - a host that links the module and does nothing (bench/BareHost.cpp) against a program of the system that
 //   does nothing either (true): what the library adds to every host's start.
 // Wall time: the work is in the child processes. One iteration is one run of the command.
+#include "bench/WineCorpus.h"
+
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
@@ -26,25 +28,7 @@ extern char** environ;
 
 namespace {
 
-const char* const kCorpusFolder = "/usr/lib/i386-linux-gnu/wine/i386-windows";
 constexpr int kMd5Lines = 100000;
-
-std::vector<std::string> Corpus() {
-    std::vector<std::string> out;
-    if (DIR* dir = opendir(kCorpusFolder)) {
-        while (const dirent* entry = readdir(dir)) {
-            const std::string path = std::string(kCorpusFolder) + "/" + entry->d_name;
-            char magic[2] = {};
-            std::ifstream in(path, std::ios::binary);
-            if (in.read(magic, 2) && magic[0] == 'M' && magic[1] == 'Z') {
-                out.push_back(path);
-            }
-        }
-        closedir(dir);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 std::string TempFile(const std::string& contents) {
     char name[] = "/tmp/qz-zunta-bench-XXXXXX";
@@ -104,7 +88,7 @@ void RunEach(benchmark::State& state, const std::vector<std::string>& argv, cons
 }
 
 void VerinfoZunta(benchmark::State& state) {
-    const std::vector<std::string> files = Corpus();
+    const std::vector<std::string>& files = WineCorpus();
     if (files.empty()) {
         state.SkipWithError("no corpus");
         return;
@@ -117,7 +101,7 @@ void VerinfoZunta(benchmark::State& state) {
 }
 
 void VerinfoPefile(benchmark::State& state) {
-    const std::vector<std::string> files = Corpus();
+    const std::vector<std::string>& files = WineCorpus();
     if (files.empty()) {
         state.SkipWithError("no corpus");
         return;
