@@ -276,3 +276,9 @@ TEST(ServiceThreadOnLinux, StartFailsCleanlyWhenThePlatformHasNoResources) {
 }
 
 } // namespace
+
+// A worker ended inside GetMessageA in its destructor: once TerminateThread has returned it has gone, without
+// its stop event, in each of a thousand rounds (ended wherever it is, or once its cycle has begun).
+TEST(ServiceThreadOnLinux, ThousandWorkersEndedByForceInGetMessage) {
+    EXPECT_EQ(qz_test::RunForcedEnds(qz_test::ForcedCycle::BlockedInGetMessage, 0, 1000), 0);
+}

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -215,6 +216,33 @@ inline void WaitUntilGone(DWORD id) {
     while (PostThreadMessageA(id, WM_NULL, 0, 0)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+// Rounds of start, TerminateThread in the destructor and delete, as the test above checks one; 0 when all
+// went right, otherwise 1, with what went wrong on the standard error.
+inline int RunForcedEnds(ForcedCycle cycle, int first, int count) {
+    for (int i = first; i < first + count; ++i) {
+        ForcedEndTrace trace;
+        auto* worker = new Terminating(cycle, trace);
+        if (!worker->StartThead()) {
+            std::fprintf(stderr, "round %d: no start\n", i);
+            return 1;
+        }
+        // Every other worker is ended wherever it happens to be, the others once a cycle has begun.
+        if (i % 2 == 0 && !trace.inCycle.Wait()) {
+            std::fprintf(stderr, "round %d: no cycle\n", i);
+            return 1;
+        }
+        const UINT id = worker->GetThreadID();
+        delete worker;
+        const bool gone = !PostThreadMessageA(id, WM_NULL, 0, 0);
+        if (!gone || trace.stops != 0 || trace.caught != 0) {
+            std::fprintf(stderr, "round %d: gone %d, stop events %d, caught %d\n", i, gone,
+                         trace.stops.load(), trace.caught.load());
+            return 1;
+        }
+    }
+    return 0;
 }
 
 } // namespace qz_test
