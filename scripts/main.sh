@@ -41,7 +41,10 @@ window_free() {
     fi
     show "${zunta[@]}" md5 "The quick brown fox jumps over the lazy dog" ""
     echo "\$ ${zunta[*]} xor encode 'Quorvel_Zunta' 'four hearts' | ${zunta[*]} xor decode"
-    "${zunta[@]}" xor encode "Quorvel_Zunta" "four hearts" | tee /dev/stderr | "${zunta[@]}" xor decode 2>&1
+    local scrambled
+    scrambled=$("${zunta[@]}" xor encode "Quorvel_Zunta" "four hearts")
+    printf '%s\n' "$scrambled"
+    printf '%s\n' "$scrambled" | "${zunta[@]}" xor decode
     echo "\$ printf '1 deal north\\n2 deal east\\n...' | ${zunta[*]} queue --drain-every 3"
     printf '%s\n' "$packets" | "${zunta[@]}" queue --drain-every 3
 }
