@@ -3,28 +3,13 @@
 // the class library and without it.
 #include "classlib/ControlSite.h"
 #include "classlib/MessagePump.h"
+#include "classlib/ProcessMaps_test.h"
 #include "classlib/Wnd.h"
 
 #include <dlfcn.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
-
-namespace {
-
-bool Mapped(const char* name) {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line)) {
-        if (line.find(name) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
 
 int main() {
     Dl_info info{};
@@ -41,7 +26,7 @@ int main() {
     AfxQuitMessageLoop(7);
     std::printf("pump=%d\n", AfxPumpMessages());
     std::printf("loop=%d\n", AfxRunMessageLoop());
-    std::printf("gtk=%d\n", Mapped("libgtk-3"));
-    std::printf("webkit=%d\n", Mapped("libwebkit2gtk"));
+    std::printf("gtk=%d\n", MappedInThisProcess("libgtk-3"));
+    std::printf("webkit=%d\n", MappedInThisProcess("libwebkit2gtk"));
     return 0;
 }

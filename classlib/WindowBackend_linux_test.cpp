@@ -3,6 +3,7 @@
 // Makes windows: needs a display (scripts/test.sh runs ctest under xvfb-run).
 #include "classlib/ControlSite.h"
 #include "classlib/MessagePump.h"
+#include "classlib/ProcessMaps_test.h"
 #include "classlib/Wnd.h"
 #include "tools/RunProcess_test.h"
 
@@ -23,17 +24,6 @@ using ::testing::HasSubstr;
 // The GUI libraries and the back end, by the names their files start with.
 const char* const kGuiLibraries[] = {"libgtk-3", "libwebkit2gtk", "libQuorvel_Zunta_classlib_gtk"};
 
-bool Mapped(const std::string& name) {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line)) {
-        if (line.find(name) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
-
 std::string ClasslibFile() {
     Dl_info info{};
     return dladdr(reinterpret_cast<void*>(&AfxGetControlFactory), &info) && info.dli_fname ? info.dli_fname
@@ -42,7 +32,7 @@ std::string ClasslibFile() {
 
 TEST(WindowBackend, GuiLibrariesAreMappedOnlyOnceAWindowIsMade) {
     for (const char* library : kGuiLibraries) {
-        EXPECT_FALSE(Mapped(library)) << library << " mapped at the start";
+        EXPECT_FALSE(MappedInThisProcess(library)) << library << " mapped at the start";
     }
     // Everything an object without a window can be asked, and the control table.
     {
@@ -59,14 +49,14 @@ TEST(WindowBackend, GuiLibrariesAreMappedOnlyOnceAWindowIsMade) {
         EXPECT_NE(AfxGetControlFactory(CLSID_QzWebBrowser), nullptr);
     }
     for (const char* library : kGuiLibraries) {
-        EXPECT_FALSE(Mapped(library)) << library << " mapped without a window";
+        EXPECT_FALSE(MappedInThisProcess(library)) << library << " mapped without a window";
     }
 
     CWnd frame;
     ASSERT_TRUE(frame.Create(nullptr, "frame", WS_OVERLAPPEDWINDOW, RECT{0, 0, 200, 100}, nullptr, 0))
         << "no display: run under xvfb-run";
     for (const char* library : kGuiLibraries) {
-        EXPECT_TRUE(Mapped(library)) << library << " not mapped with a window";
+        EXPECT_TRUE(MappedInThisProcess(library)) << library << " not mapped with a window";
     }
     EXPECT_EQ(CWnd::FromHandlePermanent(frame.GetSafeHwnd()), &frame);
     EXPECT_TRUE(frame.DestroyWindow());
