@@ -61,7 +61,9 @@ public:
     // Ends the worker by force, without its stop event, waits until it has gone (see above for a cycle that
     // reaches no termination point on the Linux layer) and releases it. Always true. Called from the worker's
     // own cycle, it cannot wait: on Windows it does not return; on the Linux layer the worker ends once the
-    // cycle has returned; the ended worker's handle stays held until released.
+    // cycle has returned; the ended worker's handle stays held until released. The worker reads the handle
+    // there, so it may make that call only after something of the host's (an event it sets once StartThead
+    // has returned) has told it that the handle is stored.
     virtual bool TerminateThread(DWORD dwExitCode);
 
 protected:

@@ -292,6 +292,7 @@ TEST(ServiceThread, ThousandWorkersOfEachKindEndedByForceInTheirDestructor) {
 TEST(ServiceThread, TerminateFromTheWorkersOwnCycle) {
     Worker worker(Start::True, Cycle::TerminateItself);
     ASSERT_TRUE(worker.StartThead());
+    worker.Release();
     ASSERT_EQ(WaitForSingleObject(worker.GetThreadHandle(), INFINITE), WAIT_OBJECT_0);
     EXPECT_EQ(worker.cycles, 1);
     EXPECT_EQ(worker.stops, 0);

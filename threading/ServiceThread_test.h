@@ -41,7 +41,7 @@ enum class Cycle {
     Throw,           // throws every time
     Block,           // waits for the gate, then returns true
     ReadMessages,    // takes one message with GetMessageA; WM_QUIT ends the worker
-    TerminateItself, // calls TerminateThread on its own object, then returns true
+    TerminateItself, // waits for the gate, calls TerminateThread on its own object, then returns true
 };
 
 class Worker : public CServiceThread {
@@ -117,6 +117,8 @@ private:
             return true;
         }
         case Cycle::TerminateItself:
+            // The handle that StartThead stores is the worker's to read only once the host has let it on.
+            gate.Wait();
             TerminateThread(0);
             return true;
         }
