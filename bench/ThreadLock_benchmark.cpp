@@ -7,6 +7,7 @@
 //    the lock 200,000 times).
 #include "Quorvel_Zunta.h"
 #include "bench/Contention.h"
+#include "bench/ThreadCounts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -62,14 +63,6 @@ void Contended(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(state.iterations() * threads * qzbench::kLockOps);
-}
-
-void ThreadCounts(benchmark::internal::Benchmark* benchmark) {
-    for (int threads : {1, 2, 4, 8}) {
-        benchmark->Arg(threads);
-    }
-    benchmark->Arg(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
-    benchmark->UseManualTime();
 }
 
 } // namespace

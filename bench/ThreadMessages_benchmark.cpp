@@ -7,6 +7,7 @@
 // Both queues hold at most 10,000 messages, the thread queue's quota; a producer that finds the queue full
 // yields and tries again.
 #include "bench/Contention.h"
+#include "bench/ThreadCounts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,17 +30,9 @@ void Producers(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * producers * qzbench::kMessages);
 }
 
-void ProducerCounts(benchmark::internal::Benchmark* benchmark) {
-    for (int producers : {1, 2, 4, 8}) {
-        benchmark->Arg(producers);
-    }
-    benchmark->Arg(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
-    benchmark->UseManualTime();
-}
-
 } // namespace
 
-BENCHMARK_TEMPLATE(Producers, qzbench::ThreadQueue)->Name("Producers/Quorvel_Zunta")->Apply(ProducerCounts);
+BENCHMARK_TEMPLATE(Producers, qzbench::ThreadQueue)->Name("Producers/Quorvel_Zunta")->Apply(ThreadCounts);
 BENCHMARK_TEMPLATE(Producers, qzbench::CondVarQueue)
     ->Name("Producers/mutex+condvar_queue")
-    ->Apply(ProducerCounts);
+    ->Apply(ThreadCounts);
