@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the project needs on Debian 12, as root, idempotently: the Linux tool chain and libraries,
-# the mingw-w64 cross compilers (32- and 64-bit), wine (32-bit from the i386 architecture, and 64-bit), Xvfb and WebKitGTK for the web view,
-# the header-only argument parser and JSON writer of the zunta tool, and the peers the tests and benchmarks
-# compare against.
+# the mingw-w64 cross compilers (32- and 64-bit), wine (32-bit from the i386 architecture, and 64-bit), Xvfb
+# and WebKitGTK for the web view, the header-only argument parser and JSON writer of the zunta tool, and the
+# peers the tests and benchmarks compare against.
 set -euo pipefail
 
 packages=(

@@ -11,11 +11,6 @@
 struct HWND__;
 typedef HWND__* HWND;
 
-typedef uintptr_t UINT_PTR;
-typedef intptr_t INT_PTR;
-typedef intptr_t LONG_PTR;
-typedef uintptr_t DWORD_PTR;
-
 struct RECT {
     LONG left;
     LONG top;
