@@ -4,7 +4,8 @@
 #   cmake-host   tests/host configured with find_package(Quorvel_Zunta) against the scratch root, built, run
 #   pkgconfig    (deb) tests/host built with `pkg-config --cflags --libs quorvel-zunta` alone, run
 #   tool         the packaged zunta tool: --version, and (deb, with a display) a picture through its module
-#   old-standard a C++14 host is told that the headers need C++17: by the CMake package and by the headers
+#   old-standard a C++14 host is told that the headers need C++17: warned where CMake compiles it as C++17
+#                anyway, refused where it would not, and by the headers themselves without CMake
 #   lintian      (deb) lintian on both packages reports no error
 # Every compile sees the scratch root and the system only, never the source tree's headers.
 #
@@ -51,7 +52,9 @@ function(build_host dir)
     file(REMOVE_RECURSE ${dir})
     run("configuring the host project" ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/host -B ${dir} -G Ninja
         -DCMAKE_BUILD_TYPE=Release ${options} ${ARGN})
+    set(configure_err "${err}")
     run("building the host project" ${CMAKE_COMMAND} --build ${dir})
+    set(err "${configure_err}" PARENT_SCOPE)
 endfunction()
 
 function(check_host_output)
@@ -172,31 +175,46 @@ elseif(STEP STREQUAL "tool")
     endif()
 
 elseif(STEP STREQUAL "old-standard")
-    # Three ways a host asks for C++14. The package is found before any language matters, so the projects
-    # enable none and configure at once.
-    set(cases "standard|set(CMAKE_CXX_STANDARD 14)||CMAKE_CXX_STANDARD is 14"
-              "flags||-DCMAKE_CXX_FLAGS=-std=c++14|-std=c\\+\\+14 is in CMAKE_CXX_FLAGS"
-              "options|add_compile_options(-Wall -std=gnu++14)||-std=gnu\\+\\+14 is in the compile options")
+    # Asked for in CMAKE_CXX_STANDARD and CMAKE_CXX_FLAGS, C++14 gives way to the targets' cxx_std_17: the
+    # host is warned, and builds and runs as C++17.
+    build_host(${WORK_DIR}/old-standard/raised -DCMAKE_CXX_STANDARD=14 -DCMAKE_CXX_FLAGS=-std=c++14)
+    string(REGEX REPLACE "[ \n]+" " " said "${err}") # CMake wraps long messages
+    string(CONCAT warning "Quorvel_Zunta needs C\\+\\+17 or later, but this project asks for an older standard "
+                          "\\(CMAKE_CXX_STANDARD is 14; -std=c\\+\\+14 is in CMAKE_CXX_FLAGS\\)")
+    if(NOT said MATCHES "${warning}")
+        message(FATAL_ERROR "a host asking for C++14 was not warned:\n${err}")
+    endif()
+    if(KIND STREQUAL "deb")
+        run_target("the host program" ${WORK_DIR}/old-standard/raised/host)
+    else()
+        run_target("the host program" ${WORK_DIR}/old-standard/raised/host.exe)
+    endif()
+    check_host_output()
+    # In the compile options C++14 would win over cxx_std_17: the host is refused, before a compile.
+    set(cases "directory|NONE|add_compile_options(-Wall -std=gnu++14)\nfind_package(Quorvel_Zunta REQUIRED)|-std=gnu\\+\\+14 is in the compile options of"
+              "target|CXX|find_package(Quorvel_Zunta REQUIRED)\nadd_executable(old old.cpp)\ntarget_link_libraries(old PRIVATE Quorvel_Zunta::Quorvel_Zunta)\ntarget_compile_options(old PRIVATE -std=c++14)|the target old links it with -std=c\\+\\+14 in its compile options")
     foreach(case IN LISTS cases)
         string(REPLACE "|" ";" fields "${case}")
         list(GET fields 0 name)
-        list(GET fields 1 setup)
-        list(GET fields 2 option)
+        list(GET fields 1 languages)
+        list(GET fields 2 body)
         list(GET fields 3 detail)
         set(dir ${WORK_DIR}/old-standard/${name})
         file(REMOVE_RECURSE ${dir})
-        file(WRITE ${dir}/CMakeLists.txt "cmake_minimum_required(VERSION 3.25)\nproject(OldHost LANGUAGES NONE)\n"
-                                         "${setup}\nfind_package(Quorvel_Zunta REQUIRED)\n")
+        file(WRITE ${dir}/old.cpp "int main() { return 0; }\n")
+        file(WRITE ${dir}/CMakeLists.txt
+             "cmake_minimum_required(VERSION 3.25)\nproject(OldHost LANGUAGES ${languages})\n${body}\n")
         set(toolchain)
         if(TOOLCHAIN)
             set(toolchain -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN})
         endif()
-        execute_process(COMMAND ${CMAKE_COMMAND} -S ${dir} -B ${dir}/build -DCMAKE_PREFIX_PATH=${prefix}
-                                ${toolchain} ${option}
+        execute_process(COMMAND ${CMAKE_COMMAND} -S ${dir} -B ${dir}/build -G Ninja -DCMAKE_PREFIX_PATH=${prefix}
+                                ${toolchain}
                         RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-        string(REGEX REPLACE "[ \n]+" " " said "${err}") # CMake wraps long messages
+        string(REGEX REPLACE "[ \n]+" " " said "${err}")
         if(NOT rc OR NOT said MATCHES "Quorvel_Zunta needs C\\+\\+17 or later" OR NOT said MATCHES "${detail}")
-            message(FATAL_ERROR "a host with ${name} C++14 was not told of C++17 (${rc}):\n${out}\n${err}")
+            message(FATAL_ERROR "a host with C++14 in its ${name} compile options was not refused (${rc}):\n"
+                                "${out}\n${err}")
         endif()
     endforeach()
     # A host without CMake: the headers say it themselves.
