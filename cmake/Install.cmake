@@ -23,6 +23,9 @@ else()
     # The MODULEs (window back end, the tool's picture module) are loaded by file name and stay unversioned.
     set_target_properties(Quorvel_Zunta Quorvel_Zunta_classlib Quorvel_Zunta_platform PROPERTIES
                           VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+    # Installed, the libraries and modules find each other in their own folder (the tool in ../LIBDIR).
+    set_target_properties(Quorvel_Zunta Quorvel_Zunta_classlib Quorvel_Zunta_platform Quorvel_Zunta_classlib_gtk
+                          zunta_view_picture PROPERTIES INSTALL_RPATH "$ORIGIN")
 endif()
 
 set(_qz_targets Quorvel_Zunta Quorvel_Zunta_classlib Quorvel_Zunta_platform)
@@ -36,6 +39,14 @@ if(NOT WIN32)
     foreach(_module Quorvel_Zunta_classlib_gtk zunta_view_picture)
         target_link_options(${_module} PRIVATE -Wl,-soname,$<TARGET_FILE_NAME:${_module}>)
     endforeach()
+    # The tool's manual page, compressed as Debian installs them.
+    find_program(QZ_GZIP gzip REQUIRED)
+    file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/packaging)
+    execute_process(COMMAND ${QZ_GZIP} -9nc ${PROJECT_SOURCE_DIR}/tools/zunta.1
+                    OUTPUT_FILE ${PROJECT_BINARY_DIR}/packaging/zunta.1.gz COMMAND_ERROR_IS_FATAL ANY)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/zunta.1)
+    install(FILES ${PROJECT_BINARY_DIR}/packaging/zunta.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+            COMPONENT Runtime)
     # Loaded by the class library from beside its own file when a window is first needed; nothing links it.
     install(TARGETS Quorvel_Zunta_classlib_gtk LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime)
 endif()

@@ -67,7 +67,6 @@ else()
          "quorvel-zunta (${PROJECT_VERSION}) unstable; urgency=medium\n\n"
          "  * Release ${PROJECT_VERSION}.\n\n"
          " -- ${CPACK_PACKAGE_CONTACT}  ${_qz_date}\n")
-    find_program(QZ_GZIP gzip REQUIRED)
     execute_process(COMMAND ${QZ_GZIP} -9nf ${PROJECT_BINARY_DIR}/packaging/changelog COMMAND_ERROR_IS_FATAL ANY)
     foreach(_qz_package IN ITEMS ${_qz_runtime_package} ${_qz_dev_package})
         if(_qz_package STREQUAL _qz_runtime_package)

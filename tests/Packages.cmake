@@ -9,14 +9,15 @@
 #   lintian      (deb) lintian on both packages reports no error
 # Every compile sees the scratch root and the system only, never the source tree's headers.
 #
-# Inputs: STEP, KIND (deb or zip), SOURCE_DIR, BUILD_DIR, WORK_DIR, VERSION, CXX (the target's compiler),
+# Inputs: STEP, KIND (deb or zip), SOURCE_DIR, BUILD_DIR, WORK_DIR, VERSION, MAJOR, ARCH (Debian's name),
+# PROCESSOR, LIBDIR (the library folder under the prefix), CXX (the target's compiler),
 # HEADER_LIST (a file of the expected include paths), and for zip TOOLCHAIN (the host's toolchain file).
 cmake_minimum_required(VERSION 3.25)
 
 set(root ${WORK_DIR}/root)
 if(KIND STREQUAL "deb")
     set(prefix ${root}/usr)
-    set(libdir ${prefix}/lib)
+    set(libdir ${prefix}/${LIBDIR})
 else()
     set(prefix ${root}/Quorvel_Zunta-${VERSION}-windows-${PROCESSOR})
     set(libdir ${prefix}/bin)
@@ -132,7 +133,7 @@ elseif(STEP STREQUAL "cmake-host")
 
 elseif(STEP STREQUAL "pkgconfig")
     set(ENV{PKG_CONFIG_SYSROOT_DIR} ${root})
-    set(ENV{PKG_CONFIG_LIBDIR} ${prefix}/lib/pkgconfig)
+    set(ENV{PKG_CONFIG_LIBDIR} ${libdir}/pkgconfig)
     unset(ENV{PKG_CONFIG_PATH})
     run("pkg-config --modversion" pkg-config --modversion quorvel-zunta)
     string(STRIP "${out}" modversion)
@@ -191,7 +192,8 @@ elseif(STEP STREQUAL "old-standard")
     endif()
     check_host_output()
     # In the compile options C++14 would win over cxx_std_17: the host is refused, before a compile.
-    set(cases "directory|NONE|add_compile_options(-Wall -std=gnu++14)\nfind_package(Quorvel_Zunta REQUIRED)|-std=gnu\\+\\+14 is in the compile options of"
+    # (A language is enabled so that find_package searches the multiarch library folder.)
+    set(cases "directory|CXX|add_compile_options(-Wall -std=gnu++14)\nfind_package(Quorvel_Zunta REQUIRED)|-std=gnu\\+\\+14 is in the compile options of"
               "target|CXX|find_package(Quorvel_Zunta REQUIRED)\nadd_executable(old old.cpp)\ntarget_link_libraries(old PRIVATE Quorvel_Zunta::Quorvel_Zunta)\ntarget_compile_options(old PRIVATE -std=c++14)|the target old links it with -std=c\\+\\+14 in its compile options")
     foreach(case IN LISTS cases)
         string(REPLACE "|" ";" fields "${case}")
