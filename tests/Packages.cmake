@@ -192,20 +192,14 @@ elseif(STEP STREQUAL "old-standard")
     endif()
     check_host_output()
     # In the compile options C++14 would win over cxx_std_17: the host is refused, before a compile.
-    # (A language is enabled so that find_package searches the multiarch library folder.)
-    set(cases "directory|CXX|add_compile_options(-Wall -std=gnu++14)\nfind_package(Quorvel_Zunta REQUIRED)|-std=gnu\\+\\+14 is in the compile options of"
-              "target|CXX|find_package(Quorvel_Zunta REQUIRED)\nadd_executable(old old.cpp)\ntarget_link_libraries(old PRIVATE Quorvel_Zunta::Quorvel_Zunta)\ntarget_compile_options(old PRIVATE -std=c++14)|the target old links it with -std=c\\+\\+14 in its compile options")
-    foreach(case IN LISTS cases)
-        string(REPLACE "|" ";" fields "${case}")
-        list(GET fields 0 name)
-        list(GET fields 1 languages)
-        list(GET fields 2 body)
-        list(GET fields 3 detail)
+    # expect_refused(NAME DETAIL LINES...): a project of these lines is refused with the message and DETAIL.
+    function(expect_refused name detail)
+        string(CONCAT body ${ARGN})
         set(dir ${WORK_DIR}/old-standard/${name})
         file(REMOVE_RECURSE ${dir})
         file(WRITE ${dir}/old.cpp "int main() { return 0; }\n")
-        file(WRITE ${dir}/CMakeLists.txt
-             "cmake_minimum_required(VERSION 3.25)\nproject(OldHost LANGUAGES ${languages})\n${body}\n")
+        file(WRITE ${dir}/CMakeLists.txt "cmake_minimum_required(VERSION 3.25)\nproject(OldHost LANGUAGES CXX)\n"
+                                         "${body}\n")
         set(toolchain)
         if(TOOLCHAIN)
             set(toolchain -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN})
@@ -218,7 +212,15 @@ elseif(STEP STREQUAL "old-standard")
             message(FATAL_ERROR "a host with C++14 in its ${name} compile options was not refused (${rc}):\n"
                                 "${out}\n${err}")
         endif()
-    endforeach()
+    endfunction()
+    expect_refused(directory "-std=gnu\\+\\+14 is in the compile options of"
+                   "add_compile_options(-Wall -std=gnu++14)\n"
+                   "find_package(Quorvel_Zunta REQUIRED)\n")
+    expect_refused(target "the target old links it with -std=c\\+\\+14 in its compile options"
+                   "find_package(Quorvel_Zunta REQUIRED)\n"
+                   "add_executable(old old.cpp)\n"
+                   "target_link_libraries(old PRIVATE Quorvel_Zunta::Quorvel_Zunta)\n"
+                   "target_compile_options(old PRIVATE -std=c++14)\n")
     # A host without CMake: the headers say it themselves.
     execute_process(COMMAND ${CXX} -std=c++14 -fsyntax-only -I ${prefix}/include/Quorvel_Zunta
                             ${SOURCE_DIR}/tests/host/host.cpp
