@@ -10,7 +10,7 @@
 # Every compile sees the scratch root and the system only, never the source tree's headers.
 #
 # Inputs: STEP, KIND (deb or zip), SOURCE_DIR, BUILD_DIR, WORK_DIR, VERSION, MAJOR, ARCH (Debian's name),
-# PROCESSOR, LIBDIR (the library folder under the prefix), CXX (the target's compiler),
+# PROCESSOR, LIBDIR (the library folder under the prefix), CXX (the target's compiler), CPACK,
 # HEADER_LIST (a file of the expected include paths), and for zip TOOLCHAIN (the host's toolchain file).
 cmake_minimum_required(VERSION 3.25)
 
@@ -77,7 +77,7 @@ if(STEP STREQUAL "build")
         set(generator ZIP)
     endif()
     run("cpack" ${CMAKE_COMMAND} -E chdir ${BUILD_DIR}
-        cpack -G ${generator} --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}/packages)
+        ${CPACK} -G ${generator} --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}/packages)
     file(GLOB packages ${WORK_DIR}/packages/*.deb ${WORK_DIR}/packages/*.zip)
     list(LENGTH packages count)
     if(KIND STREQUAL "deb")
