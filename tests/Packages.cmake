@@ -6,6 +6,7 @@
 #   tool         the packaged zunta tool: --version, and (deb, with a display) a picture through its module
 #   old-standard a C++14 host is told that the headers need C++17: warned where CMake compiles it as C++17
 #                anyway, refused where it would not, and by the headers themselves without CMake
+#   find-routes  (zip) the other ways README gives a cross host to find the unzipped package
 #   lintian      (deb) lintian on both packages reports no error
 # Every compile sees the scratch root and the system only, never the source tree's headers.
 #
@@ -229,6 +230,32 @@ elseif(STEP STREQUAL "old-standard")
     if(NOT rc OR NOT first MATCHES "#error \"?Quorvel_Zunta needs C\\+\\+17 or later")
         message(FATAL_ERROR "compiled as C++14, the first error is not the headers' own:\n${err}")
     endif()
+
+elseif(STEP STREQUAL "find-routes")
+    # The ways README gives a cross host to find the unzipped package (cmake-host covers CMAKE_PREFIX_PATH with
+    # this project's toolchain), and the one that does not work under a toolchain that searches its roots only.
+    set(typical ${WORK_DIR}/find-routes/toolchain-typical.cmake)
+    file(WRITE ${typical} "include(${TOOLCHAIN})\nset(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)\n")
+    file(WRITE ${WORK_DIR}/find-routes/toolchain-rooted.cmake
+         "include(${typical})\nlist(APPEND CMAKE_FIND_ROOT_PATH ${prefix})\n")
+    file(WRITE ${WORK_DIR}/find-routes/CMakeLists.txt
+         "cmake_minimum_required(VERSION 3.25)\nproject(FindHost LANGUAGES CXX)\n"
+         "find_package(Quorvel_Zunta ${VERSION} CONFIG)\n"
+         "message(STATUS \"found: \${Quorvel_Zunta_FOUND} \${Quorvel_Zunta_DIR}\")\n")
+    set(routes "rooted|1|-DCMAKE_TOOLCHAIN_FILE=${WORK_DIR}/find-routes/toolchain-rooted.cmake"
+               "root-option|1|-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}|-DCMAKE_FIND_ROOT_PATH=${prefix}"
+               "prefix-under-roots-only|0|-DCMAKE_TOOLCHAIN_FILE=${typical}|-DCMAKE_PREFIX_PATH=${prefix}")
+    foreach(route IN LISTS routes)
+        string(REPLACE "|" ";" options "${route}")
+        list(POP_FRONT options name found)
+        run("configuring a host found through ${name}" ${CMAKE_COMMAND} -S ${WORK_DIR}/find-routes
+            -B ${WORK_DIR}/find-routes/${name} -G Ninja ${options})
+        if(found AND NOT out MATCHES "found: 1 ${prefix}/lib/cmake/Quorvel_Zunta")
+            message(FATAL_ERROR "${name}: the package was not found:\n${out}")
+        elseif(NOT found AND NOT out MATCHES "found: 0")
+            message(FATAL_ERROR "${name}: the package was found, so README's advice is out of date:\n${out}")
+        endif()
+    endforeach()
 
 elseif(STEP STREQUAL "lintian")
     file(GLOB packages ${WORK_DIR}/packages/*.deb)
