@@ -1,4 +1,5 @@
-// Critical sections, events, threads and thread message queues of the Linux layer (platform/posix/threads.h).
+// Critical sections, events, threads and thread message queues of the Linux layer
+// (platform/win32api/Threads.h).
 //
 // Waits use pthread mutexes and condition variables. TerminateThread neither cancels nor unwinds the thread:
 // it sets the thread's termination flag and wakes the wait the thread is in, and from then on the layer's own

@@ -1,7 +1,7 @@
 // Kernel calls of the Linux layer.
 #pragma once
 
-#include "platform/posix/types.h"
+#include "platform/win32api/Types.h"
 
 // Length of a narrow string in characters; a null pointer has length 0.
 PLATFORM_API int WINAPI lstrlenA(LPCSTR lpString);
