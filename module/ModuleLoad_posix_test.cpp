@@ -22,4 +22,14 @@ TEST(ModuleLoad, FailedRegistrationCreatesNoObject) {
     EXPECT_EQ(AfxGetRegistrationStats().nTermCalls, before.nTermCalls); // nothing to end
 }
 
+// The layer's own answer for a handle that is no module's load base (the Windows loader's differs by
+// version).
+TEST(ModuleLoad, FileNameOfANonModuleIsNotFound) {
+    int local = 0;
+    char path[64] = {};
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(GetModuleFileNameA(reinterpret_cast<HMODULE>(&local), path, sizeof path), 0u);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_MOD_NOT_FOUND));
+}
+
 } // namespace

@@ -1,9 +1,12 @@
 #include "platform/win32.h"
 
+#include <climits>
 #include <cstring>
 #include <dlfcn.h>
 #include <link.h>
 #include <mutex>
+#include <string>
+#include <unistd.h>
 #include <unordered_map>
 
 int WINAPI lstrlenA(LPCSTR lpString) {
@@ -87,4 +90,77 @@ BOOL WINAPI GetModuleHandleExA(DWORD dwFlags, LPCSTR lpModuleName, HMODULE* phMo
     }
     *phModule = static_cast<HMODULE>(info.dli_fbase);
     return TRUE;
+}
+
+namespace {
+
+// Where an object's image starts: its load bias plus the lowest address of its loaded segments (the bias
+// alone for a library, which is linked at 0; the program may be linked higher).
+uintptr_t ImageBase(const dl_phdr_info* info) {
+    uintptr_t lowest = UINTPTR_MAX;
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        if (info->dlpi_phdr[i].p_type == PT_LOAD && info->dlpi_phdr[i].p_vaddr < lowest) {
+            lowest = info->dlpi_phdr[i].p_vaddr;
+        }
+    }
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    return lowest == UINTPTR_MAX ? info->dlpi_addr : (info->dlpi_addr + lowest) & ~(page - 1);
+}
+
+// The file name of the module whose load base is `base` (null: the program, which the loader lists first),
+// from the loader's own record. The program has an empty name there, so its name is read from /proc.
+bool ModuleFileName(HMODULE base, std::string& name) {
+    struct Search {
+        uintptr_t base;
+        bool program;
+        const char* name;
+        bool found;
+    } search{reinterpret_cast<uintptr_t>(base), base == nullptr, nullptr, false};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            auto* s = static_cast<Search*>(data);
+            if (!s->program && info->dlpi_addr != s->base && ImageBase(info) != s->base) {
+                return 0;
+            }
+            s->name = info->dlpi_name;
+            s->found = true;
+            return 1;
+        },
+        &search);
+    if (!search.found) {
+        return false;
+    }
+    if (search.name && *search.name) {
+        name = search.name;
+        return true;
+    }
+    char self[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self);
+    if (length <= 0) {
+        return false;
+    }
+    name.assign(self, static_cast<size_t>(length));
+    return true;
+}
+
+} // namespace
+
+DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) {
+    std::string name;
+    if (!ModuleFileName(hModule, name)) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return 0;
+    }
+    if (nSize == 0 || !lpFilename) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    if (name.size() >= nSize) {
+        std::memcpy(lpFilename, name.data(), nSize - 1);
+        lpFilename[nSize - 1] = '\0';
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return nSize;
+    }
+    std::memcpy(lpFilename, name.c_str(), name.size() + 1);
+    return static_cast<DWORD>(name.size());
 }
