@@ -107,7 +107,10 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
 
     set(QZ_PLATFORM_LAYER_SOURCES
         ${_p}/platform/Kernel_linux.cpp
+        ${_p}/platform/CriticalSection_linux.cpp
+        ${_p}/platform/KernelObjects_linux.cpp
         ${_p}/platform/Threads_linux.cpp
+        ${_p}/platform/ThreadMessages_linux.cpp
         ${_p}/platform/Version_posix.cpp
         ${_p}/platform/Ole_posix.cpp)
     set(QZ_FILE_SOURCE_SOURCES ${_p}/platform/FileSource_posix.cpp)
