@@ -117,7 +117,9 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     set(QZ_CLASSLIB_SOURCES ${_p}/classlib/WindowBackend_linux.cpp)
     set(QZ_CLASSLIB_BACKEND_SOURCES
         ${_p}/classlib/Wnd_gtk.cpp
+        ${_p}/classlib/WebKitSite_gtk.cpp
         ${_p}/classlib/WebBrowserControl_gtk.cpp
+        ${_p}/classlib/DispatchArgs.cpp
         ${_p}/classlib/WindowBackend_gtk.cpp)
     set(QZ_MODULE_SOURCES ${_p}/module/ModuleMain_posix.cpp ${_p}/module/VersionResource_linux.cpp)
     set(QZ_TOOL_SOURCES ${_p}/tools/ToolPlatform_linux.cpp ${_p}/tools/ViewPicture_linux.cpp)
