@@ -46,8 +46,8 @@ TEST(ModuleLoad, RegistersOnceAndEndsTheRegistrationOnce) {
     EXPECT_EQ(RegistrationOf(module), nullptr);
 }
 
-// The file of a loaded module, and of the program, as the loader found it; a short buffer gets the name cut
-// and terminated, with the buffer's size as the result.
+// The file of a loaded module, and of the program, as the loader found it; a short buffer gets the name cut,
+// with the buffer's size as the result.
 TEST(ModuleLoad, FileNameOfTheModuleIsItsFileAndIsCutToAShortBuffer) {
     HMODULE module = LoadLibraryA(QZ_MODULE_LOAD_NAME);
     ASSERT_NE(module, nullptr);
@@ -66,7 +66,8 @@ TEST(ModuleLoad, FileNameOfTheModuleIsItsFileAndIsCutToAShortBuffer) {
     SetLastError(ERROR_SUCCESS);
     EXPECT_EQ(GetModuleFileNameA(module, small, sizeof small), DWORD(sizeof small));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
-    EXPECT_EQ(std::string(small), got.substr(0, sizeof small - 1));
+    // Whether the cut name is terminated differs between Windows versions (and wine): only its start is read.
+    EXPECT_EQ(std::string(small, sizeof small - 1), got.substr(0, sizeof small - 1));
 
     char program[4096] = {};
     EXPECT_GT(GetModuleFileNameA(nullptr, program, sizeof program), 0u);
