@@ -12,20 +12,24 @@ namespace qz_dispatch {
 // Argument i in declaration order, by-reference variants followed to what they point at; null when absent.
 VARIANT* Arg(DISPPARAMS* p, UINT i);
 
+// An argument left out: absent, empty, null, or the omitted-argument error.
 bool Missing(const VARIANT* v);
 
+// An integer or boolean argument as a LONG (a boolean is 0 or 1); false for any other type.
 bool GetLong(const VARIANT* v, LONG& out);
 
+// UTF-16 units as UTF-8; empty for null or a length of 0 or less.
 std::string Utf8(const OLECHAR* text, int length);
 
+// A text argument (BSTR, or a reference to one) as UTF-8; false for any other type.
 bool GetText(const VARIANT* v, std::string& out);
 
+// UTF-8 as UTF-16.
 std::u16string Wide(const std::string& text);
 
+// Writes a result into r when the caller asked for one (r not null); E_OUTOFMEMORY when no BSTR is to be had.
 HRESULT ReturnText(VARIANT* r, const std::string& text);
-
 HRESULT ReturnLong(VARIANT* r, LONG value);
-
 HRESULT ReturnBool(VARIANT* r, bool value);
 
 inline bool IsGet(WORD flags) {
