@@ -7,6 +7,8 @@
 
 namespace qz_layer {
 
+namespace {
+
 // The posted-message limit of a Windows thread queue (its default USERPostMessageLimit).
 constexpr size_t kQueueQuota = 10000;
 
@@ -85,6 +87,8 @@ private:
     size_t count_ = 0;
 };
 
+} // namespace
+
 // A thread's queue is in two parts. Posters append to `posted` under `lock`; the owning thread takes from
 // `taken`, which only it touches, and when that runs dry it swaps the two in one step under `lock`. So the
 // owner takes most messages without locking, and a poster holds the lock for a copy of 24 bytes. The lock
@@ -124,11 +128,15 @@ struct MessageQueue : Waitable {
     std::atomic<size_t> inHand{0}; // taken.size(), written by the owner for the posters' quota check
 };
 
+namespace {
+
 std::mutex g_queuesLock;
 std::unordered_map<DWORD, std::shared_ptr<MessageQueue>>& Queues() {
     static auto* queues = new std::unordered_map<DWORD, std::shared_ptr<MessageQueue>>;
     return *queues;
 }
+
+} // namespace
 
 std::shared_ptr<MessageQueue> NewQueue(DWORD id) {
     auto queue = std::make_shared<MessageQueue>();
@@ -152,6 +160,8 @@ void CloseQueue(DWORD id, MessageQueue& queue) {
     queue.inHand.store(0, std::memory_order_relaxed);
     queue.inHandAtSwap = 0;
 }
+
+namespace {
 
 std::shared_ptr<MessageQueue> FindQueue(DWORD id) {
     std::lock_guard<std::mutex> guard(g_queuesLock);
@@ -214,6 +224,8 @@ DWORD TickCount() {
     return static_cast<DWORD>(static_cast<uint64_t>(now.tv_sec) * 1000u +
                               static_cast<uint64_t>(now.tv_nsec) / 1000000u);
 }
+
+} // namespace
 
 void AdoptOwnQueue(std::shared_ptr<MessageQueue> queue, DWORD id) {
     t_queue.queue = std::move(queue);
