@@ -7,7 +7,7 @@
 // Thread safety: no state; any number of threads may call at once. Nothing throws.
 #pragma once
 
-#include "module/Export.h"
+#include "platform/ModuleExport.h"
 #include "platform/win32.h"
 
 class QUORVEL_ZUNTA_API CMD5Encrypt {

@@ -18,7 +18,7 @@
 // Nothing throws.
 #pragma once
 
-#include "module/Export.h"
+#include "platform/ModuleExport.h"
 #include "platform/win32.h"
 
 class QUORVEL_ZUNTA_API CXOREncrypt {

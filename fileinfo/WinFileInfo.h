@@ -17,7 +17,7 @@
 // No operation throws.
 #pragma once
 
-#include "module/Export.h"
+#include "platform/ModuleExport.h"
 #include "platform/win32.h"
 
 class QUORVEL_ZUNTA_API CWinFileInfo {

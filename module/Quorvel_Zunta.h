@@ -12,7 +12,7 @@
 #include "encoding/MD5Encrypt.h"
 #include "encoding/XOREncrypt.h"
 #include "fileinfo/WinFileInfo.h"
-#include "module/Export.h"
+#include "platform/ModuleExport.h"
 #include "queue/DataStorage.h"
 #include "threading/ServiceThread.h"
 #include "threading/ThreadLock.h"

@@ -12,7 +12,7 @@
 // No operation throws.
 #pragma once
 
-#include "module/Export.h"
+#include "platform/ModuleExport.h"
 #include "platform/win32.h"
 
 // The header of a stored packet, and what GetData hands back. Little-endian, 8 bytes, no padding.

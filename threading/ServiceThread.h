@@ -34,7 +34,7 @@
 // that is being terminated, they wait and answer as usual. See platform/posix/threads.h.
 #pragma once
 
-#include "module/Export.h"
+#include "platform/ModuleExport.h"
 #include "platform/win32.h"
 
 #include <atomic>

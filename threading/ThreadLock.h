@@ -9,7 +9,7 @@
 // for it; a holder borrows its lock and never destroys it. Nothing here throws or reports a failure.
 #pragma once
 
-#include "module/Export.h"
+#include "platform/ModuleExport.h"
 #include "platform/win32.h"
 
 // A lock with levels. No virtual destructor: an implementation is destroyed through its own type, never

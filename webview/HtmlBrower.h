@@ -10,7 +10,7 @@
 #pragma once
 
 #include "classlib/HtmlView.h"
-#include "module/Export.h"
+#include "platform/ModuleExport.h"
 
 class QUORVEL_ZUNTA_API CHtmlBrower : public CHtmlView {
 public:

@@ -13,7 +13,7 @@
 
 #include "classlib/File.h"
 #include "classlib/Wnd.h"
-#include "module/Export.h"
+#include "platform/ModuleExport.h"
 
 class QUORVEL_ZUNTA_API CWebBrowser : public CWnd {
     DECLARE_DYNCREATE(CWebBrowser)
