@@ -1,12 +1,16 @@
-// Quorvel_Zunta: the library's export header. A host includes this one header for every exported class and
-// record:
-//   CDataStorage, tagDataHead, tagBurthenInfo   the packet queue
-//   IThreadLock, CThreadLock, CThreadLockHandle  thread locks
-//   CServiceThread, tagThreadStartParam          the worker-thread base class
-//   CXOREncrypt                                  the XOR text scrambling
-//   CMD5Encrypt                                  the MD5 text digest
-//   CWinFileInfo                                 the version-resource reader
-//   CWebBrowser, CHtmlBrower                     the web view
+/// @file
+/// Quorvel_Zunta: the library's export header. A host includes this one header for every exported class and
+/// record:
+///
+/// | classes and records                          | what they are                  |
+/// |----------------------------------------------|--------------------------------|
+/// | CDataStorage, tagDataHead, tagBurthenInfo    | the packet queue               |
+/// | IThreadLock, CThreadLock, CThreadLockHandle  | thread locks                   |
+/// | CServiceThread, tagThreadStartParam          | the worker-thread base class   |
+/// | CXOREncrypt                                  | the XOR text scrambling        |
+/// | CMD5Encrypt                                  | the MD5 text digest            |
+/// | CWinFileInfo                                 | the version-resource reader    |
+/// | CWebBrowser, CHtmlBrower                     | the web view                   |
 #pragma once
 
 #include "encoding/MD5Encrypt.h"
