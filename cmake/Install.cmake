@@ -12,20 +12,30 @@ include(cmake/PublicHeaders.cmake)
 set_target_properties(Quorvel_Zunta PROPERTIES EXPORT_NAME Quorvel_Zunta)
 set_target_properties(Quorvel_Zunta_classlib PROPERTIES EXPORT_NAME classlib)
 set_target_properties(Quorvel_Zunta_platform PROPERTIES EXPORT_NAME platform)
+# The MODULEs of this target: loaded at run time by file name from the library folder, never linked.
+set(_qz_modules)
+if(QZ_GTK_WINDOW_BACKEND)
+    list(APPEND _qz_modules Quorvel_Zunta_classlib_gtk)
+endif()
+if(QZ_TOOL_PICTURE_SOURCES)
+    list(APPEND _qz_modules zunta_view_picture)
+endif()
+
 # The headers are C++17: a host that links any of the libraries compiles with C++17 at least.
 target_compile_features(Quorvel_Zunta PUBLIC cxx_std_17)
 target_compile_features(Quorvel_Zunta_classlib PUBLIC cxx_std_17)
-if(WIN32)
-    target_compile_features(Quorvel_Zunta_platform INTERFACE cxx_std_17)
-else()
+if(QZ_OWN_PLATFORM_LAYER)
     target_compile_features(Quorvel_Zunta_platform PUBLIC cxx_std_17)
     # libX.so.7 -> libX.so.7.1.1.0 for the loader, libX.so -> libX.so.7 for the linker (Development).
-    # The MODULEs (window back end, the tool's picture module) are loaded by file name and stay unversioned.
+    # The MODULEs are loaded by file name and stay unversioned.
     set_target_properties(Quorvel_Zunta Quorvel_Zunta_classlib Quorvel_Zunta_platform PROPERTIES
                           VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
     # Installed, the libraries and modules find each other in their own folder (the tool in ../LIBDIR).
-    set_target_properties(Quorvel_Zunta Quorvel_Zunta_classlib Quorvel_Zunta_platform Quorvel_Zunta_classlib_gtk
-                          zunta_view_picture PROPERTIES INSTALL_RPATH "$ORIGIN")
+    set_target_properties(Quorvel_Zunta Quorvel_Zunta_classlib Quorvel_Zunta_platform ${_qz_modules}
+                          PROPERTIES INSTALL_RPATH "$ORIGIN")
+else()
+    # The system's libraries behind the Win32 names: an interface target.
+    target_compile_features(Quorvel_Zunta_platform INTERFACE cxx_std_17)
 endif()
 
 set(_qz_targets Quorvel_Zunta Quorvel_Zunta_classlib Quorvel_Zunta_platform)
@@ -33,12 +43,16 @@ install(TARGETS ${_qz_targets} EXPORT Quorvel_ZuntaTargets
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
+# The MODULEs are installed in the library folder, where every shared object names itself (SONAME): each
+# takes its file name, so nothing links against it by another. The tool installs its own (tools/).
+foreach(_module IN LISTS _qz_modules)
+    target_link_options(${_module} PRIVATE -Wl,-soname,$<TARGET_FILE_NAME:${_module}>)
+endforeach()
+if(QZ_GTK_WINDOW_BACKEND)
+    # Loaded by the class library from beside its own file when a window is first needed.
+    install(TARGETS Quorvel_Zunta_classlib_gtk LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime)
+endif()
 if(NOT WIN32)
-    # The MODULEs are installed in the library folder, where every shared object names itself (SONAME): each
-    # takes its file name, so nothing links against it by another.
-    foreach(_module Quorvel_Zunta_classlib_gtk zunta_view_picture)
-        target_link_options(${_module} PRIVATE -Wl,-soname,$<TARGET_FILE_NAME:${_module}>)
-    endforeach()
     # The tool's manual page, compressed as Debian installs them.
     find_program(QZ_GZIP gzip REQUIRED)
     file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/packaging)
@@ -47,8 +61,6 @@ if(NOT WIN32)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/zunta.1)
     install(FILES ${PROJECT_BINARY_DIR}/packaging/zunta.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
             COMPONENT Runtime)
-    # Loaded by the class library from beside its own file when a window is first needed; nothing links it.
-    install(TARGETS Quorvel_Zunta_classlib_gtk LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime)
 endif()
 
 # Headers: the umbrella at the top of the include folder, the others at their path in the tree.
@@ -61,7 +73,7 @@ foreach(_header IN LISTS QZ_MODULE_HEADERS QZ_SUPPORT_HEADERS)
     install(FILES ${_header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/Quorvel_Zunta/${_dir} COMPONENT Development)
 endforeach()
 
-if(WIN32)
+if(QZ_MINGW_RUNTIME_DLLS)
     # The mingw runtime DLLs come with their debug information (libstdc++-6.dll is some 20 MB); the installed
     # copies are stripped of it.
     if(NOT CMAKE_STRIP)

@@ -1,13 +1,13 @@
 # The installed headers, written once; paths from the source root. cmake/Install.cmake installs exactly these
 # under include/Quorvel_Zunta (the umbrella header at its top, every other one at its path in the tree, since
-# the headers include each other from the root), and the package test checks that the installed tree holds
+# the headers include each other from the root), and the package tests check that the installed tree holds
 # nothing else and compiles a host on its own. Every other header of the tree is internal.
 #
-# QZ_MODULE_HEADERS: the module's own interface, the umbrella header first. The reference documentation
-# covers exactly these.
+# QZ_MODULE_HEADERS: the module's own public API: the umbrella header, the export header, and the unit headers
+# the umbrella header includes. The API reference is generated from these.
 set(QZ_MODULE_HEADERS
     module/Quorvel_Zunta.h
-    module/Export.h
+    platform/ModuleExport.h
     queue/DataStorage.h
     threading/ThreadLock.h
     threading/ServiceThread.h
@@ -27,15 +27,15 @@ set(QZ_SUPPORT_HEADERS
     classlib/HtmlView.h
     platform/Export.h
     platform/win32.h)
-if(NOT WIN32)
-    # The Linux layer's declarations under the Win32 names; on Windows platform/win32.h is <windows.h>.
+if(QZ_OWN_PLATFORM_LAYER)
+    # The own layer's declarations under the Win32 names; on Windows platform/win32.h is <windows.h>.
     list(APPEND QZ_SUPPORT_HEADERS
-         platform/posix/types.h
-         platform/posix/kernel.h
-         platform/posix/threads.h
-         platform/posix/version.h
-         platform/posix/ole.h
-         platform/posix/window.h)
+         platform/win32api/Types.h
+         platform/win32api/Kernel.h
+         platform/win32api/Threads.h
+         platform/win32api/Version.h
+         platform/win32api/Ole.h
+         platform/win32api/Window.h)
 endif()
 # The umbrella header is installed at the top of the include folder: hosts include <Quorvel_Zunta.h>.
 set(QZ_UMBRELLA_HEADER module/Quorvel_Zunta.h)

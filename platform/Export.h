@@ -2,9 +2,9 @@
 //
 // This is the one place besides platform/win32.h that tells the targets apart. Each library defines its own
 // macro from these two, switched by whether that library itself is being built:
-//   module/Export.h    QUORVEL_ZUNTA_API   (the module)
-//   classlib/Export.h  CLASSLIB_API        (the class library)
-//   platform/win32.h   PLATFORM_API        (the Linux platform layer)
+//   platform/ModuleExport.h  QUORVEL_ZUNTA_API   (the module)
+//   classlib/Export.h        CLASSLIB_API        (the class library)
+//   platform/win32.h         PLATFORM_API        (the Linux platform layer)
 #pragma once
 
 // The library's headers all include this one, so a host compiled with an older standard is told so here, not

@@ -13,6 +13,7 @@ packages=(
     xvfb xauth libgtk-3-dev libwebkit2gtk-4.1-dev
     python3-pefile
     libcli11-dev nlohmann-json3-dev
+    doxygen
     dpkg-dev file lintian
 )
 
