@@ -2,7 +2,7 @@
 # unit headers the umbrella header includes. The API reference is generated from these.
 set(QZ_MODULE_HEADERS
     module/Quorvel_Zunta.h
-    module/Export.h
+    platform/ModuleExport.h
     queue/DataStorage.h
     threading/ThreadLock.h
     threading/ServiceThread.h
