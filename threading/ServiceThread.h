@@ -36,7 +36,7 @@
 /// computation that should end sooner asks QzThreadTerminationPoint now and then and returns when it answers
 /// TRUE. A cycle that never returns, or that retries its failed waits for ever, keeps TerminateThread waiting
 /// for ever. The operations of this class are no termination points: called on another object from a worker
-/// that is being terminated, they wait and answer as usual. See platform/posix/threads.h.
+/// that is being terminated, they wait and answer as usual. See platform/win32api/Threads.h.
 #pragma once
 
 #include "platform/ModuleExport.h"
