@@ -2,7 +2,7 @@
 # Installs what the project needs on Debian 12, as root, idempotently: the Linux tool chain and libraries,
 # the mingw-w64 cross compiler, wine (32-bit, from the i386 architecture), Xvfb and WebKitGTK for the web view,
 # the header-only argument parser and JSON writer of the zunta tool, and the peers the tests and benchmarks
-# compare against.
+# compare against; the Debian tools that the package tests run (dpkg-shlibdeps, lintian).
 set -euo pipefail
 
 packages=(
@@ -14,6 +14,7 @@ packages=(
     python3-pefile
     libcli11-dev nlohmann-json3-dev
     doxygen
+    dpkg-dev file lintian
 )
 
 missing=()
