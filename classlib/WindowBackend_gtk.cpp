@@ -30,7 +30,7 @@ AFX_CONTROL_FACTORY BuiltInControl(REFCLSID clsid) {
 
 } // namespace
 
-// The back end's own: its AfxRegisterBuiltInControls (WebBrowserControl_posix.cpp) registers here, not in the
+// The back end's own: its AfxRegisterBuiltInControls (WebBrowserControl_gtk.cpp) registers here, not in the
 // class library's table, which holds the class library's forwarding factories instead.
 void AfxRegisterBuiltInControl(REFCLSID clsid, AFX_CONTROL_FACTORY pfnFactory) {
     BuiltIns().push_back(BuiltIn{clsid, pfnFactory});

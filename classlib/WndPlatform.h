@@ -1,4 +1,4 @@
-// Internal: what each target's window layer (Wnd_posix.cpp over GTK 3, Wnd_win32.cpp over Win32) does for
+// Internal: what each target's window layer (Wnd_gtk.cpp over GTK 3, Wnd_win32.cpp over Win32) does for
 // CWnd. Not part of the class library's interface.
 #pragma once
 

@@ -1,32 +1,125 @@
-# `cmake --install`: the headers (under include/Quorvel_Zunta, with the export header at its top), the three
-# libraries (on Linux with the class library's window back end), and a CMake package so a host does
-# find_package(Quorvel_Zunta).
+# `cmake --install` and the packages (cmake/Packaging.cmake): the public headers under include/Quorvel_Zunta
+# (cmake/PublicHeaders.cmake), the three libraries (on Linux with the class library's window back end), the
+# tool, and a CMake package and a pkg-config file so a host does find_package(Quorvel_Zunta) or
+# `pkg-config quorvel-zunta`.
+#
+# Two install components: Runtime (what a host needs to run) and Development (what it needs to build).
 include(CMakePackageConfigHelpers)
+include(cmake/PublicHeaders.cmake)
+
+# The installed targets carry the names the build tree's aliases have: Quorvel_Zunta::Quorvel_Zunta,
+# Quorvel_Zunta::classlib, Quorvel_Zunta::platform.
+set_target_properties(Quorvel_Zunta PROPERTIES EXPORT_NAME Quorvel_Zunta)
+set_target_properties(Quorvel_Zunta_classlib PROPERTIES EXPORT_NAME classlib)
+set_target_properties(Quorvel_Zunta_platform PROPERTIES EXPORT_NAME platform)
+# The MODULEs of this target: loaded at run time by file name from the library folder, never linked.
+set(_qz_modules)
+if(QZ_GTK_WINDOW_BACKEND)
+    list(APPEND _qz_modules Quorvel_Zunta_classlib_gtk)
+endif()
+if(QZ_TOOL_PICTURE_SOURCES)
+    list(APPEND _qz_modules zunta_view_picture)
+endif()
+
+# The headers are C++17: a host that links any of the libraries compiles with C++17 at least.
+target_compile_features(Quorvel_Zunta PUBLIC cxx_std_17)
+target_compile_features(Quorvel_Zunta_classlib PUBLIC cxx_std_17)
+if(QZ_OWN_PLATFORM_LAYER)
+    target_compile_features(Quorvel_Zunta_platform PUBLIC cxx_std_17)
+    # libX.so.7 -> libX.so.7.1.1.0 for the loader, libX.so -> libX.so.7 for the linker (Development).
+    # The MODULEs are loaded by file name and stay unversioned.
+    set_target_properties(Quorvel_Zunta Quorvel_Zunta_classlib Quorvel_Zunta_platform PROPERTIES
+                          VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+    # Installed, the libraries and modules find each other in their own folder (the tool in ../LIBDIR).
+    set_target_properties(Quorvel_Zunta Quorvel_Zunta_classlib Quorvel_Zunta_platform ${_qz_modules}
+                          PROPERTIES INSTALL_RPATH "$ORIGIN")
+else()
+    # The system's libraries behind the Win32 names: an interface target.
+    target_compile_features(Quorvel_Zunta_platform INTERFACE cxx_std_17)
+endif()
 
 set(_qz_targets Quorvel_Zunta Quorvel_Zunta_classlib Quorvel_Zunta_platform)
 install(TARGETS ${_qz_targets} EXPORT Quorvel_ZuntaTargets
-        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-if(NOT WIN32)
-    # Loaded by the class library from beside its own file when a window is first needed; nothing links it.
-    install(TARGETS Quorvel_Zunta_classlib_gtk LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-endif()
-install(FILES module/Quorvel_Zunta.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/Quorvel_Zunta)
-foreach(_dir platform classlib module queue threading encoding fileinfo webview)
-    install(DIRECTORY ${_dir}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/Quorvel_Zunta/${_dir}
-            FILES_MATCHING PATTERN "*.h" PATTERN "*_test*" EXCLUDE)
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
+# The MODULEs are installed in the library folder, where every shared object names itself (SONAME): each
+# takes its file name, so nothing links against it by another. The tool installs its own (tools/).
+foreach(_module IN LISTS _qz_modules)
+    target_link_options(${_module} PRIVATE -Wl,-soname,$<TARGET_FILE_NAME:${_module}>)
 endforeach()
-if(WIN32)
-    install(FILES ${QZ_MINGW_RUNTIME_DLLS} DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(QZ_GTK_WINDOW_BACKEND)
+    # Loaded by the class library from beside its own file when a window is first needed.
+    install(TARGETS Quorvel_Zunta_classlib_gtk LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime)
+endif()
+if(NOT WIN32)
+    # The tool's manual page, compressed as Debian installs them.
+    find_program(QZ_GZIP gzip REQUIRED)
+    file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/packaging)
+    execute_process(COMMAND ${QZ_GZIP} -9nc ${PROJECT_SOURCE_DIR}/tools/zunta.1
+                    OUTPUT_FILE ${PROJECT_BINARY_DIR}/packaging/zunta.1.gz COMMAND_ERROR_IS_FATAL ANY)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/zunta.1)
+    install(FILES ${PROJECT_BINARY_DIR}/packaging/zunta.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+            COMPONENT Runtime)
 endif()
 
-install(EXPORT Quorvel_ZuntaTargets NAMESPACE Quorvel_Zunta:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Quorvel_Zunta)
+# Headers: the umbrella at the top of the include folder, the others at their path in the tree.
+foreach(_header IN LISTS QZ_MODULE_HEADERS QZ_SUPPORT_HEADERS)
+    if(_header STREQUAL QZ_UMBRELLA_HEADER)
+        set(_dir "")
+    else()
+        get_filename_component(_dir ${_header} DIRECTORY)
+    endif()
+    install(FILES ${_header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/Quorvel_Zunta/${_dir} COMPONENT Development)
+endforeach()
+
+if(QZ_MINGW_RUNTIME_DLLS)
+    # The mingw runtime DLLs come with their debug information (libstdc++-6.dll is some 20 MB); the installed
+    # copies are stripped of it.
+    if(NOT CMAKE_STRIP)
+        message(FATAL_ERROR "no strip program for the target (${QZ_MINGW_PREFIX}-strip)")
+    endif()
+    install(FILES ${QZ_MINGW_RUNTIME_DLLS} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+    foreach(_dll IN LISTS QZ_MINGW_RUNTIME_DLLS)
+        get_filename_component(_name ${_dll} NAME)
+        install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug
+                                      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${_name}\"
+                                      COMMAND_ERROR_IS_FATAL ANY)"
+                COMPONENT Runtime)
+    endforeach()
+endif()
+
+set(_qz_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Quorvel_Zunta)
+install(EXPORT Quorvel_ZuntaTargets NAMESPACE Quorvel_Zunta:: DESTINATION ${_qz_cmake_dir} COMPONENT Development)
 configure_package_config_file(cmake/Quorvel_ZuntaConfig.cmake.in
                               ${CMAKE_CURRENT_BINARY_DIR}/Quorvel_ZuntaConfig.cmake
-                              INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Quorvel_Zunta)
+                              INSTALL_DESTINATION ${_qz_cmake_dir})
 write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/Quorvel_ZuntaConfigVersion.cmake
                                  COMPATIBILITY SameMajorVersion)
+# A package is for the system it was built for: a cross build for Windows passes over a Linux package that its
+# search meets on the build machine (and the other way round), as it passes over one of another pointer size.
+file(APPEND ${CMAKE_CURRENT_BINARY_DIR}/Quorvel_ZuntaConfigVersion.cmake "
+if(NOT CMAKE_SYSTEM_NAME STREQUAL \"${CMAKE_SYSTEM_NAME}\")
+  set(PACKAGE_VERSION \"\${PACKAGE_VERSION} (${CMAKE_SYSTEM_NAME})\")
+  set(PACKAGE_VERSION_UNSUITABLE TRUE)
+endif()
+")
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/Quorvel_ZuntaConfig.cmake
               ${CMAKE_CURRENT_BINARY_DIR}/Quorvel_ZuntaConfigVersion.cmake
-        DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Quorvel_Zunta)
+        DESTINATION ${_qz_cmake_dir} COMPONENT Development)
+
+if(NOT WIN32)
+    # The pkg-config file names the prefix it is installed under (/usr in the packages, --prefix for
+    # `cmake --install`), so it is written when installing.
+    set(_qz_pc_script ${CMAKE_CURRENT_BINARY_DIR}/InstallPkgConfig.cmake)
+    file(CONFIGURE OUTPUT ${_qz_pc_script} @ONLY CONTENT [[
+set(QZ_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+set(QZ_PC_LIBDIR "@CMAKE_INSTALL_LIBDIR@")
+set(QZ_PC_INCLUDEDIR "@CMAKE_INSTALL_INCLUDEDIR@")
+set(QZ_PC_VERSION "@PROJECT_VERSION@")
+set(_pc "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/@CMAKE_INSTALL_LIBDIR@/pkgconfig/quorvel-zunta.pc")
+message(STATUS "Installing: ${_pc}")
+configure_file("@PROJECT_SOURCE_DIR@/cmake/quorvel-zunta.pc.in" "${_pc}" @ONLY)
+]])
+    install(SCRIPT ${_qz_pc_script} COMPONENT Development)
+endif()

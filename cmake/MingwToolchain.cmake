@@ -14,11 +14,13 @@ set(CMAKE_RC_COMPILER ${QZ_MINGW_PREFIX}-windres)
 set(CMAKE_OBJDUMP ${QZ_MINGW_PREFIX}-objdump)
 set(CMAKE_LINKER ${QZ_MINGW_PREFIX}-ld)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${QZ_MINGW_PREFIX})
+# Appended, so a host's own -DCMAKE_FIND_ROOT_PATH (an unzipped package, a sysroot) is searched as well.
+list(APPEND CMAKE_FIND_ROOT_PATH /usr/${QZ_MINGW_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# CMake packages also from CMAKE_PREFIX_PATH as given (an unzipped package anywhere), not only under the roots.
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
 # Every test binary runs through wine with a prefix of the build tree's own (cmake/wine-run.sh picks the wine
 # loader that fits the tree's architecture).

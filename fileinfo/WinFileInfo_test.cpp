@@ -3,6 +3,7 @@
 #include "fileinfo/WinFileInfo.h"
 
 #include "fileinfo/WinFileInfoText_test.h"
+#include "module/Version.h"
 #include "platform/FileBytes_test.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,10 @@
 #include <vector>
 
 namespace {
+
+// The fixed part's version words, from the project's version (module/Version.h).
+constexpr DWORD kVersionMS = (QZ_VERSION_MAJOR << 16) | QZ_VERSION_MINOR;
+constexpr DWORD kVersionLS = (QZ_VERSION_BUILD << 16) | QZ_VERSION_REVISION;
 
 std::string Fixture(const std::string& name) {
     return std::string(QZ_FIXTURE_DIR) + "/" + name + ".dll";
@@ -163,9 +168,9 @@ TEST(WinFileInfo, TheModuleCarriesItsOwnVersion) {
     ASSERT_TRUE(r.OpenWinFile(QZ_MODULE_PATH));
     EXPECT_EQ(r.m_dwTranslation, 0x080403A8u);
     ASSERT_NE(r.GetFileVersion(), nullptr);
-    EXPECT_STREQ(r.GetFileVersion(), "7, 1, 1, 0");
+    EXPECT_STREQ(r.GetFileVersion(), QZ_VERSION_TEXT);
     ASSERT_NE(r.GetProductVersion(), nullptr);
-    EXPECT_STREQ(r.GetProductVersion(), "7, 1, 1, 0");
+    EXPECT_STREQ(r.GetProductVersion(), QZ_VERSION_TEXT);
     ASSERT_NE(r.GetInternalName(), nullptr);
     EXPECT_STREQ(r.GetInternalName(), "Quorvel_Zunta.dll");
     ASSERT_NE(r.GetOriginalFilename(), nullptr);
@@ -173,8 +178,8 @@ TEST(WinFileInfo, TheModuleCarriesItsOwnVersion) {
     EXPECT_EQ(r.GetCompanyName(), nullptr);
     DWORD ms = 0, ls = 0;
     EXPECT_TRUE(r.GetFileVersion(ms, ls));
-    EXPECT_EQ(ms, 0x00070001u);
-    EXPECT_EQ(ls, 0x00010000u);
+    EXPECT_EQ(ms, kVersionMS);
+    EXPECT_EQ(ls, kVersionLS);
     const VS_FIXEDFILEINFO* fixed = r.GetFixedFileInfo();
     ASSERT_NE(fixed, nullptr);
     EXPECT_EQ(fixed->dwFileFlagsMask, 0x3Fu);

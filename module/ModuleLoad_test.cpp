@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <thread>
 
 namespace {
@@ -42,6 +44,35 @@ TEST(ModuleLoad, RegistersOnceAndEndsTheRegistrationOnce) {
     EXPECT_EQ(freed.nTermCalls, before.nTermCalls + 1);
     EXPECT_EQ(freed.nLiveLibraries, before.nLiveLibraries);
     EXPECT_EQ(RegistrationOf(module), nullptr);
+}
+
+// The file of a loaded module, and of the program, as the loader found it; a short buffer gets the name cut,
+// with the buffer's size as the result.
+TEST(ModuleLoad, FileNameOfTheModuleIsItsFileAndIsCutToAShortBuffer) {
+    HMODULE module = LoadLibraryA(QZ_MODULE_LOAD_NAME);
+    ASSERT_NE(module, nullptr);
+    char path[4096] = {};
+    const DWORD length = GetModuleFileNameA(module, path, sizeof path);
+    ASSERT_GT(length, 0u);
+    ASSERT_LT(length, sizeof path);
+    EXPECT_EQ(std::strlen(path), length);
+    const std::string loaded = QZ_MODULE_LOAD_NAME;
+    const std::string fileName = loaded.substr(loaded.find_last_of("/\\") + 1);
+    const std::string got = path;
+    ASSERT_GE(got.size(), fileName.size());
+    EXPECT_EQ(got.substr(got.size() - fileName.size()), fileName);
+
+    char small[5] = {'x', 'x', 'x', 'x', 'x'};
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(GetModuleFileNameA(module, small, sizeof small), DWORD(sizeof small));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+    // Whether the cut name is terminated differs between Windows versions (and wine): only its start is read.
+    EXPECT_EQ(std::string(small, sizeof small - 1), got.substr(0, sizeof small - 1));
+
+    char program[4096] = {};
+    EXPECT_GT(GetModuleFileNameA(nullptr, program, sizeof program), 0u);
+    EXPECT_NE(std::string(program), got);
+    ASSERT_TRUE(FreeLibrary(module));
 }
 
 // The module's runtime classes are found by name through the chain while it is loaded, whatever order its

@@ -2,20 +2,20 @@
 // refused from here, so a failed registration leaves the library loaded but unregistered (no registration
 // object, nothing in the chain of extension modules).
 #include "classlib/ExtensionModule.h"
-
-#include <dlfcn.h>
+#include "platform/win32.h"
 
 namespace {
 
 AFX_EXTENSION_MODULE g_moduleRecord = {FALSE, nullptr, nullptr, nullptr};
 
-// The module handle is the library's load base, as on Windows.
+// The module handle is the library's load base, as on Windows: the module that holds this record.
 HMODULE ThisModule() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&g_moduleRecord), &info) == 0) {
+    HMODULE module = nullptr;
+    const DWORD flags = GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
+    if (!GetModuleHandleExA(flags, reinterpret_cast<LPCSTR>(&g_moduleRecord), &module)) {
         return nullptr;
     }
-    return static_cast<HMODULE>(info.dli_fbase);
+    return module;
 }
 
 __attribute__((constructor)) void AttachProcess() {

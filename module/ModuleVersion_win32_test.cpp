@@ -9,6 +9,10 @@
 
 namespace {
 
+// The fixed part's version words, from the project's version (module/Version.h).
+constexpr DWORD kVersionMS = (QZ_VERSION_MAJOR << 16) | QZ_VERSION_MINOR;
+constexpr DWORD kVersionLS = (QZ_VERSION_BUILD << 16) | QZ_VERSION_REVISION;
+
 std::string ModulePath() {
     char exe[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, exe, MAX_PATH);
@@ -28,8 +32,8 @@ TEST(ModuleVersion, SystemReaderFindsTheResourceValues) {
         const char* key;
         const char* value;
     } const cases[] = {
-        {"FileVersion", "7, 1, 1, 0"},
-        {"ProductVersion", "7, 1, 1, 0"},
+        {"FileVersion", QZ_VERSION_TEXT},
+        {"ProductVersion", QZ_VERSION_TEXT},
         {"InternalName", "Quorvel_Zunta.dll"},
         {"OriginalFilename", "Quorvel_Zunta.dll"},
     };
@@ -54,10 +58,10 @@ TEST(ModuleVersion, SystemReaderFindsTheResourceValues) {
     ASSERT_TRUE(VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
     ASSERT_EQ(length, sizeof(VS_FIXEDFILEINFO));
     EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
-    EXPECT_EQ(fixed->dwFileVersionMS, 0x00070001u);
-    EXPECT_EQ(fixed->dwFileVersionLS, 0x00010000u);
-    EXPECT_EQ(fixed->dwProductVersionMS, 0x00070001u);
-    EXPECT_EQ(fixed->dwProductVersionLS, 0x00010000u);
+    EXPECT_EQ(fixed->dwFileVersionMS, kVersionMS);
+    EXPECT_EQ(fixed->dwFileVersionLS, kVersionLS);
+    EXPECT_EQ(fixed->dwProductVersionMS, kVersionMS);
+    EXPECT_EQ(fixed->dwProductVersionLS, kVersionLS);
     EXPECT_EQ(fixed->dwFileFlagsMask, 0x3Fu);
     EXPECT_EQ(fixed->dwFileFlags, 0u);
     EXPECT_EQ(fixed->dwFileOS, static_cast<DWORD>(VOS__WINDOWS32));

@@ -1,15 +1,13 @@
 /* The module's version resource, written once. The DLL's resource script (Quorvel_Zunta.rc) and the Linux
-   library's embedded copy are both built from these values. Plain C preprocessor only: windres reads it. */
+   library's embedded copy are both built from these values; the numbers come from the project's version
+   (module/Version.h, generated). Plain C preprocessor only: windres reads it. */
 #ifndef QUORVEL_ZUNTA_VERSIONINFO_H
 #define QUORVEL_ZUNTA_VERSIONINFO_H
 
-#define QZ_VERSION_MAJOR 7
-#define QZ_VERSION_MINOR 1
-#define QZ_VERSION_BUILD 1
-#define QZ_VERSION_REVISION 0
+#include "module/Version.h"
 
-#define QZ_FILE_VERSION_TEXT "7, 1, 1, 0"
-#define QZ_PRODUCT_VERSION_TEXT "7, 1, 1, 0"
+#define QZ_FILE_VERSION_TEXT QZ_VERSION_TEXT
+#define QZ_PRODUCT_VERSION_TEXT QZ_VERSION_TEXT
 #define QZ_INTERNAL_NAME_TEXT "Quorvel_Zunta.dll"
 #define QZ_ORIGINAL_FILENAME_TEXT "Quorvel_Zunta.dll"
 

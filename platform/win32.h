@@ -1,9 +1,9 @@
 // The one door to the operating system.
 //
 // Code of the project includes this header for every Win32 name it uses. On Windows it is the system's own
-// <windows.h>; elsewhere it declares the project's own layer (platform/posix/*.h, implemented in
-// platform/*_posix.cpp), which reproduces the behaviour of each call that the library relies on. What the
-// layer reproduces, call by call, and where it differs, is in platform/README.md.
+// <windows.h>; elsewhere it declares the project's own layer (platform/win32api/*.h, implemented in
+// platform/*_linux.cpp and platform/*_posix.cpp), which reproduces the behaviour of each call that the
+// library relies on. What the layer reproduces, call by call, and where it differs, is in platform/README.md.
 #pragma once
 
 #include "platform/Export.h"
@@ -26,7 +26,7 @@
 
 #define PLATFORM_API
 
-// The Linux layer's termination points tell a terminated thread to end (platform/posix/threads.h); the
+// The Linux layer's termination points tell a terminated thread to end (platform/win32api/Threads.h); the
 // Windows kernel ends a thread anywhere, so here no thread is ever told, and there is nothing to hold back.
 inline BOOL QzThreadTerminationPoint() {
     return FALSE;
@@ -44,13 +44,13 @@ inline BOOL QzSetThreadTerminable(BOOL) {
 #endif
 
 // types.h first; the rest in the order in which they build on one another.
-#include "platform/posix/types.h"
+#include "platform/win32api/Types.h"
 
-#include "platform/posix/kernel.h"
-#include "platform/posix/threads.h"
-#include "platform/posix/version.h"
+#include "platform/win32api/Kernel.h"
+#include "platform/win32api/Threads.h"
+#include "platform/win32api/Version.h"
 
-#include "platform/posix/ole.h"
-#include "platform/posix/window.h"
+#include "platform/win32api/Ole.h"
+#include "platform/win32api/Window.h"
 
 #endif

@@ -1,14 +1,12 @@
 #include "queue/DataStorage.h"
 
-#include "classlib/FreeStore.h"
+#include "platform/Allocation.h"
+#include "platform/StreamCopy.h"
 #include "queue/TimeStamp.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -48,44 +46,20 @@ constexpr DWORD kStreamedPayload = 16 * 1024;
 constexpr DWORD kStreamedBacklog = 32 * 1024 * 1024;
 
 inline void StorePayload(BYTE* pTarget, const BYTE* pSource, DWORD dwSize, DWORD dwHeldBefore) {
-#if defined(__SSE2__)
-    if (dwSize >= kStreamedPayload && dwHeldBefore >= kStreamedBacklog) {
-        const DWORD dwHead = DWORD(-reinterpret_cast<uintptr_t>(pTarget) & 15); // to a 16-byte boundary
-        std::memcpy(pTarget, pSource, dwHead);
-        DWORD i = dwHead;
-        for (; i + 64 <= dwSize; i += 64) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pSource + i));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pSource + i + 16));
-            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pSource + i + 32));
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pSource + i + 48));
-            _mm_stream_si128(reinterpret_cast<__m128i*>(pTarget + i), a);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(pTarget + i + 16), b);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(pTarget + i + 32), c);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(pTarget + i + 48), d);
-        }
-        _mm_sfence(); // streamed stores are weakly ordered: make them visible before anything after them
-        std::memcpy(pTarget + i, pSource + i, dwSize - i);
+    if (qz_platform::kHasStreamCopy && dwSize >= kStreamedPayload && dwHeldBefore >= kStreamedBacklog) {
+        qz_platform::StreamCopy(pTarget, pSource, dwSize);
         return;
     }
-#else
-    (void)dwHeldBefore;
-#endif
     CopyPayload(pTarget, pSource, dwSize);
 }
 
-// A buffer of `capacity` bytes, or null when there is none to be had: the free store reports a failure by
-// answering null or by throwing, and no exception may leave the queue. What it throws for a failed
-// allocation is its one static CMemoryException, which needs no Delete(); catching it by its type would
-// also make the module export the type information of a class library pointer.
+// A buffer of `capacity` bytes, or null when there is none to be had (the free store answers null; no
+// exception may leave the queue).
 BYTE* AllocateBuffer(uint64_t capacity) noexcept {
     if (capacity > kMaxCapacity) {
         return nullptr;
     }
-    try {
-        return static_cast<BYTE*>(AfxAllocBytes(static_cast<size_t>(capacity)));
-    } catch (...) {
-        return nullptr;
-    }
+    return static_cast<BYTE*>(qz_platform::TryAllocate(static_cast<size_t>(capacity)));
 }
 
 } // namespace
@@ -95,7 +69,7 @@ CDataStorage::CDataStorage()
       m_pBuffer(nullptr) {}
 
 CDataStorage::~CDataStorage() {
-    AfxFreeBytes(m_pBuffer);
+    qz_platform::Release(m_pBuffer);
     m_pBuffer = nullptr;
 }
 
@@ -144,7 +118,7 @@ bool CDataStorage::AddData(WORD wIdentifier, void* const pData, WORD wDataSize) 
         m_dwWrapPos = m_dwDataSize;
         m_dwReadPos = 0;
         m_dwBufferSize = static_cast<DWORD>(grown);
-        AfxFreeBytes(m_pBuffer);
+        qz_platform::Release(m_pBuffer);
         m_pBuffer = pNewBuffer;
     }
 
@@ -194,7 +168,7 @@ void CDataStorage::RemoveData(bool bFreeMemory) {
     m_dwPacketCount = 0;
     if (bFreeMemory) {
         m_dwBufferSize = 0;
-        AfxFreeBytes(m_pBuffer);
+        qz_platform::Release(m_pBuffer);
         m_pBuffer = nullptr;
     }
 }

@@ -1,6 +1,6 @@
 #include "queue/DataStorage.h"
 
-#include "classlib/FreeStore.h"
+#include "platform/Allocation.h"
 #include "queue/TimeStamp.h"
 
 #include <gtest/gtest.h>
@@ -352,34 +352,32 @@ TEST(DataStorage, RemoveDataKeepsOrFreesTheBuffer) {
     ExpectNext(queue, 6, 2, 6);
 }
 
-AfxAllocOutcome g_failWith = afxAllocSucceed;
-AfxAllocOutcome FailingAllocator(std::size_t) {
-    return g_failWith;
+bool FailingAllocator(std::size_t) {
+    return true;
 }
 
+// The queue's free store fails by answering null (platform/Allocation.h); a refused growth, and a refused
+// first buffer, leave the queue as it was.
 TEST(DataStorage, FailedGrowthLeavesTheQueueAsItWas) {
-    for (AfxAllocOutcome failure : {afxAllocReturnNull, afxAllocThrow}) {
-        RingProbe queue;
-        for (int i = 0; i < 10; ++i) {
-            ASSERT_TRUE(Add(queue, static_cast<WORD>(i), 10, static_cast<BYTE>(i)));
-        }
-        const Load before = LoadOf(queue);
-        g_failWith = failure;
-        AFX_ALLOC_FAULT_HOOK previous = AfxSetAllocFaultHook(&FailingAllocator);
-        const bool added = Add(queue, 10, 10);
-        AfxSetAllocFaultHook(previous);
-        EXPECT_FALSE(added);
-        EXPECT_EQ(LoadOf(queue), before);
-        EXPECT_EQ(queue.W(), 180u);
-        for (int i = 0; i < 10; ++i) {
-            ExpectNext(queue, static_cast<WORD>(i), 10, static_cast<BYTE>(i));
-        }
+    RingProbe queue;
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(Add(queue, static_cast<WORD>(i), 10, static_cast<BYTE>(i)));
     }
+    const Load before = LoadOf(queue);
+    qz_platform::AllocationFaultHook previous = qz_platform::SetAllocationFaultHook(&FailingAllocator);
+    const bool added = Add(queue, 10, 10);
+    qz_platform::SetAllocationFaultHook(previous);
+    EXPECT_FALSE(added);
+    EXPECT_EQ(LoadOf(queue), before);
+    EXPECT_EQ(queue.W(), 180u);
+    for (int i = 0; i < 10; ++i) {
+        ExpectNext(queue, static_cast<WORD>(i), 10, static_cast<BYTE>(i));
+    }
+
     CDataStorage fresh;
-    g_failWith = afxAllocReturnNull;
-    AFX_ALLOC_FAULT_HOOK previous = AfxSetAllocFaultHook(&FailingAllocator);
+    previous = qz_platform::SetAllocationFaultHook(&FailingAllocator);
     EXPECT_FALSE(fresh.AddData(1, nullptr, 0));
-    AfxSetAllocFaultHook(previous);
+    qz_platform::SetAllocationFaultHook(previous);
     EXPECT_EQ(LoadOf(fresh), (Load{0, 0, 0}));
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the project needs on Debian 12, as root, idempotently: the Linux tool chain and libraries,
 # the mingw-w64 cross compilers (32- and 64-bit), wine (32-bit from the i386 architecture, and 64-bit), Xvfb
-# and WebKitGTK for the web view, the header-only argument parser and JSON writer of the zunta tool, and the
-# peers the tests and benchmarks compare against.
+# and WebKitGTK for the web view, the header-only argument parser and JSON writer of the zunta tool, the peers
+# the tests and benchmarks compare against, and the Debian tools that the package tests run (dpkg-shlibdeps,
+# lintian).
 set -euo pipefail
 
 packages=(
@@ -13,6 +14,8 @@ packages=(
     xvfb xauth libgtk-3-dev libwebkit2gtk-4.1-dev
     python3-pefile
     libcli11-dev nlohmann-json3-dev
+    doxygen
+    dpkg-dev file lintian
 )
 
 missing=()

@@ -36,6 +36,15 @@ for preset in linux linux-asan linux-tsan windows-i686 windows-x64; do
     run_preset "$preset"
 done
 
+echo "== docs"
+# The API reference of the public headers and the guide, from the linux tree: any doxygen warning fails it.
+if cmake --build --preset linux --target docs; then
+    summary+=("docs: clean")
+else
+    summary+=("docs: FAILED (doxygen's warnings above, or no linux tree)")
+    status=1
+fi
+
 echo "== format"
 # Every C++ source follows the project's .clang-format.
 if find . -path ./build -prune -o -path ./.git -prune -o \( -name '*.cpp' -o -name '*.h' \) -print0 |

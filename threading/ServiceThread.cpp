@@ -6,10 +6,10 @@
 
 namespace {
 
-// The Linux layer's termination points answer at once on a worker that is being terminated (platform/posix/
-// threads.h). The operations of this class keep their waits, so that one called on another object from such
-// a worker still sees the start handshake through, tells a running worker from an ended one and waits for a
-// worker's end before it releases the handle. No-op on Windows.
+// The Linux layer's termination points answer at once on a worker that is being terminated
+// (platform/win32api/Threads.h). The operations of this class keep their waits, so that one called on another
+// object from such a worker still sees the start handshake through, tells a running worker from an ended one
+// and waits for a worker's end before it releases the handle. No-op on Windows.
 class TerminationHold {
 public:
     TerminationHold() : previous_(QzSetThreadTerminable(FALSE)) {}

@@ -1,9 +1,8 @@
-// The tool's platform needs on Linux: the module's path from the dynamic loader, UTF-8 text as it is.
+// The tool's platform needs on Linux: the module's path from the platform layer, UTF-8 text as it is.
 #include "tools/ToolPlatform.h"
 
 #include "Quorvel_Zunta.h"
-
-#include <dlfcn.h>
+#include "platform/win32.h"
 
 #include <climits>
 #include <cstdlib>
@@ -11,13 +10,19 @@
 namespace zunta {
 
 std::string ModuleFilePath() {
-    // Any function of the module does: the loader maps its address back to the file it came from.
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&CMD5Encrypt::EncryptData), &info) == 0 || !info.dli_fname) {
+    // Any function of the module does: the layer maps its address back to the module and its file.
+    HMODULE module = nullptr;
+    const DWORD flags = GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
+    if (!GetModuleHandleExA(flags, reinterpret_cast<LPCSTR>(&CMD5Encrypt::EncryptData), &module)) {
+        return {};
+    }
+    char path[PATH_MAX];
+    const DWORD length = GetModuleFileNameA(module, path, PATH_MAX);
+    if (length == 0 || length >= PATH_MAX) {
         return {};
     }
     char resolved[PATH_MAX];
-    return realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
+    return realpath(path, resolved) ? resolved : path;
 }
 
 std::string ReaderTextToUtf8(const char* text) {

@@ -5,6 +5,7 @@
 #include "tools/RunProcess_test.h"
 
 #include "Quorvel_Zunta.h"
+#include "module/Version.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -204,6 +205,7 @@ TEST(Zunta, VersionComesFromTheModulesVersionResource) {
     ASSERT_TRUE(module.GetFileVersion(ms, ls));
     const std::string number = std::to_string(ms >> 16) + "." + std::to_string(ms & 0xFFFF) + "." +
                                std::to_string(ls >> 16) + "." + std::to_string(ls & 0xFFFF);
+    EXPECT_EQ(number, QZ_VERSION_DOTTED); // the resource carries the project's version
     const ProcessResult r = Zunta({"--version"});
     EXPECT_EQ(r.status, 0);
     EXPECT_THAT(r.out, HasSubstr("zunta " + number + " (Quorvel_Zunta module "));

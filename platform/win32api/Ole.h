@@ -9,7 +9,7 @@
 // Thread safety: every call is safe from any thread; a VARIANT or BSTR belongs to whoever holds it.
 #pragma once
 
-#include "platform/posix/types.h"
+#include "platform/win32api/Types.h"
 
 typedef char16_t WCHAR;
 typedef WCHAR* LPWSTR;

@@ -33,7 +33,7 @@
 // Thread safety: every call may be made from any thread, as on Windows.
 #pragma once
 
-#include "platform/posix/types.h"
+#include "platform/win32api/Types.h"
 
 #include <cstdint>
 

@@ -164,7 +164,7 @@ TEST(Threads, TerminateEndsAThreadBlockedInAWait) {
     EXPECT_TRUE(TerminateThread(thread, 9));
     EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
     // What ran after the wait differs: nothing on Windows; on the Linux layer the rest of the thread, which
-    // the failed wait let return (threads_posix_test.cpp).
+    // the failed wait let return (Threads_linux_test.cpp).
     EXPECT_TRUE(CloseHandle(thread));
     EXPECT_FALSE(PostThreadMessageA(id, WM_USER, 0, 0)); // its queue went with it (wine's error code differs)
 }

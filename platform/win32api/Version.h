@@ -11,7 +11,7 @@
 // Thread safety: the calls keep no state; a block may be queried from several threads at once.
 #pragma once
 
-#include "platform/posix/types.h"
+#include "platform/win32api/Types.h"
 
 // The fixed part of a version resource: 13 little-endian 32-bit words, 52 bytes.
 struct VS_FIXEDFILEINFO {

@@ -6,7 +6,7 @@
 // Web Browser control's HWND property needs.
 #pragma once
 
-#include "platform/posix/types.h"
+#include "platform/win32api/Types.h"
 
 struct HWND__;
 typedef HWND__* HWND;
@@ -54,7 +54,7 @@ struct SIZE {
 #define WS_OVERLAPPEDWINDOW 0x00CF0000u
 
 // Messages the class library's windows receive.
-// WM_NULL and WM_USER come with the thread messages (platform/posix/threads.h).
+// WM_NULL and WM_USER come with the thread messages (platform/win32api/Threads.h).
 #define WM_CREATE 0x0001
 #define WM_DESTROY 0x0002
 #define WM_MOVE 0x0003

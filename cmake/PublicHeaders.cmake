@@ -1,0 +1,41 @@
+# The installed headers, written once; paths from the source root. cmake/Install.cmake installs exactly these
+# under include/Quorvel_Zunta (the umbrella header at its top, every other one at its path in the tree, since
+# the headers include each other from the root), and the package tests check that the installed tree holds
+# nothing else and compiles a host on its own. Every other header of the tree is internal.
+#
+# QZ_MODULE_HEADERS: the module's own public API: the umbrella header, the export header, and the unit headers
+# the umbrella header includes. The API reference is generated from these.
+set(QZ_MODULE_HEADERS
+    module/Quorvel_Zunta.h
+    platform/ModuleExport.h
+    queue/DataStorage.h
+    threading/ThreadLock.h
+    threading/ServiceThread.h
+    encoding/XOREncrypt.h
+    encoding/MD5Encrypt.h
+    fileinfo/WinFileInfo.h
+    webview/WebBrowser.h
+    webview/HtmlBrower.h)
+# QZ_SUPPORT_HEADERS: what those include, transitively: the class library and the platform layer.
+set(QZ_SUPPORT_HEADERS
+    classlib/Export.h
+    classlib/Object.h
+    classlib/CmdTarget.h
+    classlib/String.h
+    classlib/File.h
+    classlib/Wnd.h
+    classlib/HtmlView.h
+    platform/Export.h
+    platform/win32.h)
+if(QZ_OWN_PLATFORM_LAYER)
+    # The own layer's declarations under the Win32 names; on Windows platform/win32.h is <windows.h>.
+    list(APPEND QZ_SUPPORT_HEADERS
+         platform/win32api/Types.h
+         platform/win32api/Kernel.h
+         platform/win32api/Threads.h
+         platform/win32api/Version.h
+         platform/win32api/Ole.h
+         platform/win32api/Window.h)
+endif()
+# The umbrella header is installed at the top of the include folder: hosts include <Quorvel_Zunta.h>.
+set(QZ_UMBRELLA_HEADER module/Quorvel_Zunta.h)

@@ -1,0 +1,164 @@
+# Everything that differs between the target systems, in one place: the build settings of the target, the
+# per-target sources of every library and program, and the features that the folders' CMakeLists.txt test.
+# The folders never ask which system they build for; they read what is set here. A new target is one more
+# block below (platform/PORTING.md lists what it must supply).
+#
+# Features:
+#   QZ_OWN_PLATFORM_LAYER      the Win32 names come from the project's own layer (Quorvel_Zunta_platform is a
+#                              shared library of QZ_PLATFORM_LAYER_SOURCES), not from the system's libraries
+#   QZ_PLATFORM_SYSTEM_LIBS    what Quorvel_Zunta_platform links: the system's libraries behind the Win32 names
+#   QZ_GTK_WINDOW_BACKEND      the class library's windows and browser control are the GTK back end, a module of
+#                              QZ_CLASSLIB_BACKEND_SOURCES loaded at run time (and the tests of the real browser)
+#   QZ_OLE_BROWSER_CONTROL     the browser control is the system's own, hosted through OLE
+#   QZ_TESTS_UNDER_EMULATOR    test programs run under CMAKE_CROSSCOMPILING_EMULATOR (wine); they reach the
+#                              build tree's files through QZ_TEST_PATH_PREFIX
+#   QZ_NATIVE_TESTS            the target is the build machine: tests may link its libraries (OpenSSL, cairo)
+#                              and check the layer against a Windows build of the same dumper run under wine
+#   QZ_VERSION_SIZE_RULE       how the version calls size their buffer (fileinfo/testdata/make_limit_rc.py)
+#   QZ_TOOL_SCREENSHOT         zunta browse --screenshot can take a picture of the view (else it refuses)
+#   QZ_BENCH_FOLDER            the benchmarks this target builds (bench: with Google Benchmark, Linux only;
+#                              bench/portable: without it, always built)
+#
+# Per-target sources (whole paths; a list may be empty):
+#   QZ_PLATFORM_LAYER_SOURCES       the layer under the Win32 names
+#   QZ_FILE_SOURCE_SOURCES          the file reader under the bounded version reader (both targets)
+#   QZ_CLASSLIB_SOURCES             the class library's windows (or the loader of its back end)
+#   QZ_CLASSLIB_BACKEND_SOURCES     the class library's window back end module
+#   QZ_MODULE_SOURCES               the module's entry point and version resource
+#   QZ_TOOL_SOURCES                 the zunta tool's platform code
+#   QZ_TOOL_PICTURE_SOURCES         the module that draws the view's picture for zunta browse --screenshot
+#   QZ_GUI_TEST_SOURCES             linked into every test that makes windows
+#   QZ_MODULE_LOAD_TEST_SOURCES     how a failed registration looks on this target
+#   QZ_MODULE_VERSION_TEST_SOURCES  the module's version resource read through the system (none: no test)
+#   QZ_FILEINFO_TEXT_TEST_SOURCES   the narrow text the version calls give for a UTF-16 text
+#   QZ_RUN_PROCESS_TEST_SOURCES     how the tests start a program and collect its output
+#
+# Settings of the targets' libraries:
+#   QZ_MODULE_LINK_OPTIONS, QZ_MODULE_COMPILE_OPTIONS, QZ_QUEUE_COMPILE_OPTIONS, QZ_NO_UNDEFINED_LINK_OPTIONS,
+#   QZ_TEST_MODULE_LOAD_NAME (how a test loads the module), QZ_TEST_OBJDUMP (reads the export table).
+
+set(_p ${PROJECT_SOURCE_DIR})
+
+if(WIN32)
+    # 32-bit or 64-bit Windows, built with mingw-w64 (cmake/toolchain-*-mingw.cmake) and tested under wine.
+    enable_language(RC)
+    # Every binary lands in one folder, beside the mingw runtime DLLs, so wine finds them all.
+    set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+    set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+    set(CMAKE_SHARED_LIBRARY_PREFIX "")
+    include(cmake/MingwRuntime.cmake)
+
+    set(QZ_OWN_PLATFORM_LAYER OFF)
+    set(QZ_PLATFORM_SYSTEM_LIBS kernel32 user32 version ole32 oleaut32 uuid)
+    set(QZ_GTK_WINDOW_BACKEND OFF)
+    set(QZ_OLE_BROWSER_CONTROL ON)
+    set(QZ_TESTS_UNDER_EMULATOR ON)
+    set(QZ_TEST_PATH_PREFIX "Z:") # wine reaches the host's files through drive Z:
+    set(QZ_NATIVE_TESTS OFF)
+    set(QZ_VERSION_SIZE_RULE windows)
+    set(QZ_TOOL_SCREENSHOT OFF)
+    set(QZ_BENCH_FOLDER bench/portable)
+
+    set(QZ_PLATFORM_LAYER_SOURCES)
+    set(QZ_FILE_SOURCE_SOURCES ${_p}/platform/FileSource_win32.cpp)
+    set(QZ_CLASSLIB_SOURCES ${_p}/classlib/Wnd_win32.cpp ${_p}/classlib/OleControlSite_win32.cpp)
+    set(QZ_CLASSLIB_BACKEND_SOURCES)
+    set(QZ_MODULE_SOURCES ${_p}/module/ModuleMain_win32.cpp ${_p}/module/Quorvel_Zunta.rc)
+    set(QZ_TOOL_SOURCES ${_p}/tools/ToolPlatform_win32.cpp ${_p}/tools/ViewPicture_win32.cpp)
+    set(QZ_TOOL_PICTURE_SOURCES)
+
+    set(QZ_GUI_TEST_SOURCES)
+    set(QZ_MODULE_LOAD_TEST_SOURCES ${_p}/module/ModuleLoad_win32_test.cpp)
+    set(QZ_MODULE_VERSION_TEST_SOURCES ${_p}/module/ModuleVersion_win32_test.cpp)
+    set(QZ_FILEINFO_TEXT_TEST_SOURCES ${_p}/fileinfo/WinFileInfoText_win32_test.cpp)
+    set(QZ_RUN_PROCESS_TEST_SOURCES ${_p}/tools/RunProcess_win32_test.cpp)
+
+    # The C++ runtime is shared with the host (see cmake/MingwRuntime.cmake); nothing is exported implicitly.
+    set(QZ_MODULE_LINK_OPTIONS -Wl,--exclude-all-symbols)
+    set(QZ_MODULE_COMPILE_OPTIONS)
+    set(QZ_QUEUE_COMPILE_OPTIONS)
+    set(QZ_NO_UNDEFINED_LINK_OPTIONS)
+    # A host loads the DLL by name, from beside it.
+    set(QZ_TEST_MODULE_LOAD_NAME "$<TARGET_FILE_NAME:Quorvel_Zunta>")
+    set(QZ_TEST_OBJDUMP ${CMAKE_OBJDUMP})
+
+elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    # Linux with glibc: the project's own layer (futexes, dlinfo, the ELF section of the version resource), the
+    # windows over GTK 3 and WebKitGTK.
+    set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+    set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+    set(CMAKE_BUILD_RPATH ${CMAKE_BINARY_DIR}/lib)
+    set(CMAKE_INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+
+    set(QZ_OWN_PLATFORM_LAYER ON)
+    set(QZ_PLATFORM_SYSTEM_LIBS ${CMAKE_DL_LIBS} Threads::Threads)
+    set(QZ_GTK_WINDOW_BACKEND ON)
+    set(QZ_OLE_BROWSER_CONTROL OFF)
+    set(QZ_TESTS_UNDER_EMULATOR OFF)
+    set(QZ_TEST_PATH_PREFIX "")
+    set(QZ_NATIVE_TESTS ON)
+    set(QZ_VERSION_SIZE_RULE layer)
+    set(QZ_TOOL_SCREENSHOT ON)
+    if(QZ_BUILD_BENCH)
+        set(QZ_BENCH_FOLDER bench)
+    else()
+        set(QZ_BENCH_FOLDER)
+    endif()
+
+    set(QZ_PLATFORM_LAYER_SOURCES
+        ${_p}/platform/Kernel_linux.cpp
+        ${_p}/platform/CriticalSection_linux.cpp
+        ${_p}/platform/KernelObjects_linux.cpp
+        ${_p}/platform/Threads_linux.cpp
+        ${_p}/platform/ThreadMessages_linux.cpp
+        ${_p}/platform/Version_posix.cpp
+        ${_p}/platform/Ole_posix.cpp)
+    set(QZ_FILE_SOURCE_SOURCES ${_p}/platform/FileSource_posix.cpp)
+    set(QZ_CLASSLIB_SOURCES ${_p}/classlib/WindowBackend_linux.cpp)
+    set(QZ_CLASSLIB_BACKEND_SOURCES
+        ${_p}/classlib/Wnd_gtk.cpp
+        ${_p}/classlib/WebKitSite_gtk.cpp
+        ${_p}/classlib/WebBrowserControl_gtk.cpp
+        ${_p}/classlib/DispatchArgs.cpp
+        ${_p}/classlib/WindowBackend_gtk.cpp)
+    set(QZ_MODULE_SOURCES ${_p}/module/ModuleMain_posix.cpp ${_p}/module/VersionResource_linux.cpp)
+    set(QZ_TOOL_SOURCES ${_p}/tools/ToolPlatform_linux.cpp ${_p}/tools/ViewPicture_linux.cpp)
+    set(QZ_TOOL_PICTURE_SOURCES ${_p}/tools/ViewPicture_gtk.cpp)
+
+    set(QZ_GUI_TEST_SOURCES ${_p}/webview/GuiTestEnvironment_gtk_test.cpp)
+    set(QZ_MODULE_LOAD_TEST_SOURCES ${_p}/module/ModuleLoad_posix_test.cpp)
+    set(QZ_MODULE_VERSION_TEST_SOURCES)
+    set(QZ_FILEINFO_TEXT_TEST_SOURCES ${_p}/fileinfo/WinFileInfoText_posix_test.cpp)
+    set(QZ_RUN_PROCESS_TEST_SOURCES ${_p}/tools/RunProcess_posix_test.cpp)
+
+    # clang leaves the sanitizer runtime out of shared libraries (the fuzz targets bring it), so there the
+    # libraries have undefined symbols by design.
+    if(QZ_FUZZ)
+        set(QZ_NO_UNDEFINED_LINK_OPTIONS)
+    else()
+        set(QZ_NO_UNDEFINED_LINK_OPTIONS -Wl,--no-undefined)
+    endif()
+    set(QZ_MODULE_LINK_OPTIONS ${QZ_NO_UNDEFINED_LINK_OPTIONS})
+    # Calls into the platform layer (a critical section on every Lock and UnLock) jump through the GOT, not
+    # a PLT stub; the module's own functions are not interposed, so calls among them can be bound at build.
+    set(QZ_MODULE_COMPILE_OPTIONS -fno-plt -fno-semantic-interposition)
+    # The queue's calls out (time, memcpy) go through the GOT instead of a PLT stub: one jump less a call
+    # on the path of every packet. Such calls are bound at load time, which changes nothing else here.
+    set(QZ_QUEUE_COMPILE_OPTIONS -fno-plt)
+    set(QZ_TEST_MODULE_LOAD_NAME "$<TARGET_FILE:Quorvel_Zunta>")
+    find_program(QZ_TEST_OBJDUMP objdump REQUIRED)
+
+else()
+    message(FATAL_ERROR "No port of Quorvel_Zunta to ${CMAKE_SYSTEM_NAME}: see platform/PORTING.md for what a "
+                        "new target supplies, and cmake/TargetSources.cmake for where its lists go.")
+endif()
+
+# The bounded reader of version resources. The layer's version calls read through it; the module checks every
+# file with it before the version calls of either target read that file (internal code of both).
+set(QZ_VERSION_READER_SOURCES
+    ${_p}/platform/ResourceLocator.cpp
+    ${_p}/platform/VersionTree.cpp
+    ${_p}/platform/VersionFile.cpp
+    ${_p}/platform/FileSource.cpp
+    ${QZ_FILE_SOURCE_SOURCES})
+unset(_p)

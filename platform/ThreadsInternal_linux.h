@@ -1,0 +1,316 @@
+// Internal to the Linux layer's thread files (CriticalSection_linux.cpp, KernelObjects_linux.cpp,
+// Threads_linux.cpp, ThreadMessages_linux.cpp): what they share of thread ids, waiting, kernel objects and
+// the termination of threads. Nothing here is exported (the layer is built with hidden visibility).
+//
+// TerminateThread neither cancels nor unwinds the thread: it sets the thread's termination flag and wakes
+// the wait the thread is in, and from then on the layer's own termination points (WaitForSingleObject,
+// GetMessageA, QzThreadTerminationPoint) answer at once that the thread is to end. The thread's own code then
+// returns by its ordinary paths, so no handler of the host's frames sees a foreign exception and nothing is
+// left half-done inside the C library.
+#pragma once
+
+#include "platform/win32.h"
+
+#include <atomic>
+#include <cerrno>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <pthread.h>
+
+namespace qz_layer {
+
+// Release on every change and acquire on reading: a caller that sees an object gone also sees what its last
+// user did before.
+inline std::atomic<LONG> g_liveObjects{0};
+
+inline std::atomic<LONG> g_failCreateEvent{0};
+inline std::atomic<LONG> g_failBeginThread{0};
+
+// Takes one injected failure, if any is left.
+inline bool Fails(std::atomic<LONG>& remaining) {
+    LONG left = remaining.load();
+    while (left > 0) {
+        if (remaining.compare_exchange_weak(left, left - 1)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Thread ids.
+
+inline std::atomic<DWORD> g_lastThreadId{0};
+
+inline DWORD NewThreadId() {
+    DWORD id;
+    do {
+        id = g_lastThreadId.fetch_add(1, std::memory_order_relaxed) + 1;
+    } while (id == 0);
+    return id;
+}
+
+// initial-exec: read on every critical-section call, so it must not go through __tls_get_addr.
+inline __attribute__((tls_model("initial-exec"))) thread_local DWORD t_threadId = 0;
+
+inline DWORD CurrentThreadId() {
+    DWORD id = t_threadId;
+    if (id == 0) {
+        id = t_threadId = NewThreadId();
+    }
+    return id;
+}
+
+// Waiting.
+
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+class Guard {
+public:
+    explicit Guard(pthread_mutex_t& mutex) : mutex_(mutex) { pthread_mutex_lock(&mutex_); }
+    ~Guard() { pthread_mutex_unlock(&mutex_); }
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+
+private:
+    pthread_mutex_t& mutex_;
+};
+
+// The critical section's lock without an owner and levels (LockSection, UnlockSection): under the Win32
+// calls, and for the layer's own data. The uncontended paths are inline, as the message queue's posters take
+// it on every post.
+//
+// The state word: kLocked while a thread owns the section; kWoken while a sleeper woken by a leaving owner
+// has not yet looked at the section again; above that, the number of threads that sleep or are about to.
+// Sleepers sleep on the wake counter, which changes only when one is woken, so a sleeper is not made to look
+// again each time the owner leaves and enters.
+//
+// The section is not handed over: a leaving owner frees it and wakes one sleeper, and whoever comes first
+// takes it, a running thread before the woken one. At most one woken sleeper is on its way at a time (until
+// it clears kWoken, leaves wake nobody), so an owner that enters and leaves again and again while others
+// sleep makes one system call per wake-up, not one per leave. No wake-up is lost: a sleeper reads the wake
+// counter before it looks at the state, so a wake-up after that look makes its sleep return at once; and a
+// wake-up that found nobody asleep clears kWoken again.
+constexpr LONG kLocked = 1;
+constexpr LONG kWoken = 2;
+constexpr LONG kSleeper = 4;
+
+// The contended paths (CriticalSection_linux.cpp).
+void EnterContended(LPCRITICAL_SECTION cs);
+void WakeOne(LPCRITICAL_SECTION cs, LONG state);
+
+inline bool TryTake(LPCRITICAL_SECTION cs, LONG& state) {
+    return __atomic_compare_exchange_n(&cs->State, &state, state | kLocked, false, __ATOMIC_ACQUIRE,
+                                       __ATOMIC_RELAXED);
+}
+
+inline void LockSection(LPCRITICAL_SECTION cs) {
+    // A free section is taken at once, whether or not threads sleep on it.
+    LONG state = 0;
+    while (!TryTake(cs, state)) {
+        if ((state & kLocked) != 0) {
+            EnterContended(cs);
+            return;
+        }
+    }
+}
+
+inline void UnlockSection(LPCRITICAL_SECTION cs) {
+    const LONG state = __atomic_sub_fetch(&cs->State, kLocked, __ATOMIC_SEQ_CST);
+    if (state != 0) {
+        WakeOne(cs, state);
+    }
+}
+
+class SectionGuard {
+public:
+    explicit SectionGuard(CRITICAL_SECTION& cs) : cs_(cs) { LockSection(&cs_); }
+    ~SectionGuard() { UnlockSection(&cs_); }
+    SectionGuard(const SectionGuard&) = delete;
+    SectionGuard& operator=(const SectionGuard&) = delete;
+
+private:
+    CRITICAL_SECTION& cs_;
+};
+
+inline timespec MonotonicNow() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now;
+}
+
+// A mutex and a condition variable on the monotonic clock.
+class Waitable {
+public:
+    Waitable() {
+        pthread_mutex_init(&mutex, nullptr);
+        pthread_condattr_t attr;
+        pthread_condattr_init(&attr);
+        pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
+        pthread_cond_init(&cond, &attr);
+        pthread_condattr_destroy(&attr);
+    }
+    ~Waitable() {
+        pthread_cond_destroy(&cond);
+        pthread_mutex_destroy(&mutex);
+    }
+    Waitable(const Waitable&) = delete;
+    Waitable& operator=(const Waitable&) = delete;
+
+    enum class Outcome { Ready, TimedOut, Stopped };
+
+    // With `mutex` held: waits until ready() is true, the time-out has passed or *stop is set (a null stop:
+    // never). ready() may consume what it finds, so it is called again only after it has answered false.
+    template <class Ready>
+    Outcome WaitFor(Ready ready, DWORD dwMilliseconds, const std::atomic<bool>* stop) {
+        if (ready()) {
+            return Outcome::Ready;
+        }
+        if (dwMilliseconds == 0) {
+            return Outcome::TimedOut;
+        }
+        auto stopped = [stop] { return stop && stop->load(); };
+        if (dwMilliseconds == INFINITE) {
+            for (;;) {
+                if (stopped()) {
+                    return Outcome::Stopped;
+                }
+                pthread_cond_wait(&cond, &mutex);
+                if (ready()) {
+                    return Outcome::Ready;
+                }
+            }
+        }
+        timespec deadline = MonotonicNow();
+        deadline.tv_sec += static_cast<time_t>(dwMilliseconds / 1000);
+        deadline.tv_nsec += static_cast<long>(dwMilliseconds % 1000) * 1000000L;
+        if (deadline.tv_nsec >= 1000000000L) {
+            deadline.tv_sec += 1;
+            deadline.tv_nsec -= 1000000000L;
+        }
+        for (;;) {
+            if (stopped()) {
+                return Outcome::Stopped;
+            }
+            const bool timedOut = pthread_cond_timedwait(&cond, &mutex, &deadline) == ETIMEDOUT;
+            if (ready()) {
+                return Outcome::Ready;
+            }
+            if (timedOut) {
+                return Outcome::TimedOut;
+            }
+        }
+    }
+
+    pthread_mutex_t mutex;
+    pthread_cond_t cond;
+};
+
+// Message queues (ThreadMessages_linux.cpp). A thread of _beginthreadex gets its queue before it starts and
+// closes it on its way out; other threads get theirs on first use.
+struct MessageQueue;
+std::shared_ptr<MessageQueue> NewQueue(DWORD id);
+void CloseQueue(DWORD id, MessageQueue& queue);
+// Makes `queue` the calling thread's own / drops the calling thread's hold on its own.
+void AdoptOwnQueue(std::shared_ptr<MessageQueue> queue, DWORD id);
+void DropOwnQueue();
+
+// Kernel objects behind handles.
+
+enum class Kind { Event, Thread };
+
+// An event or a thread. References are counted by hand (the handle table's, each caller's in progress, a
+// running thread's own) so that ThreadExit can drop the thread's reference in the step that signals it.
+struct Object : Waitable {
+    Object(Kind k, bool manual) : kind(k), manualReset(manual) {
+        g_liveObjects.fetch_add(1, std::memory_order_release);
+    }
+    virtual ~Object() { g_liveObjects.fetch_sub(1, std::memory_order_release); }
+
+    const Kind kind;
+    const bool manualReset;
+    std::atomic<int> refs{1};
+    bool signalled = false; // guarded by mutex
+};
+
+// Drops one reference; the last one deletes the object.
+void Release(Object* object);
+
+class Ref {
+public:
+    explicit Ref(Object* object) : object_(object) {}
+    ~Ref() { Release(object_); }
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    Object* operator->() const { return object_; }
+    Object* get() const { return object_; }
+    explicit operator bool() const { return object_ != nullptr; }
+
+private:
+    Object* object_;
+};
+
+struct ThreadObject : Object {
+    ThreadObject() : Object(Kind::Thread, true) {}
+
+    DWORD id = 0;
+    unsigned(WINAPI* start)(void*) = nullptr;
+    void* arg = nullptr;
+    std::shared_ptr<MessageQueue> queue;
+
+    std::atomic<bool> terminate{false}; // set by TerminateThread
+    std::atomic<DWORD> exitCode{0};     // TerminateThread's, written before terminate is set
+    std::mutex waitLock;
+    Waitable* waitingOn = nullptr; // guarded by waitLock: the wait to wake when terminate is set
+};
+
+inline thread_local ThreadObject* t_self = nullptr; // the calling thread's object (threads of _beginthreadex)
+inline thread_local bool t_exiting = false;   // the thread is on its way out: no termination point acts again
+inline thread_local bool t_terminable = true; // QzSetThreadTerminable
+
+// Handles (KernelObjects_linux.cpp).
+HANDLE Insert(Object* object);
+Object* Acquire(HANDLE handle);
+Object* Remove(HANDLE handle);
+
+// Termination.
+
+// The calling thread, when its termination points answer to TerminateThread.
+inline ThreadObject* Terminable() {
+    return t_exiting || !t_terminable ? nullptr : t_self;
+}
+
+inline bool TerminationPending() {
+    ThreadObject* self = Terminable();
+    return self && self->terminate.load();
+}
+
+// Tells TerminateThread which wait to wake. Made before the wait's mutex is taken and undone after it is
+// given back, so the order here never opposes TerminateThread's (waitLock, then the wait's mutex); the waiter
+// holds a reference to what it waits on throughout, so TerminateThread never reaches a freed one.
+class WaitRegistration {
+public:
+    WaitRegistration(ThreadObject* self, Waitable* waited) : self_(self) {
+        if (self_) {
+            std::lock_guard<std::mutex> guard(self_->waitLock);
+            self_->waitingOn = waited;
+        }
+    }
+    ~WaitRegistration() {
+        if (self_) {
+            std::lock_guard<std::mutex> guard(self_->waitLock);
+            self_->waitingOn = nullptr;
+        }
+    }
+    WaitRegistration(const WaitRegistration&) = delete;
+    WaitRegistration& operator=(const WaitRegistration&) = delete;
+
+private:
+    ThreadObject* self_;
+};
+
+} // namespace qz_layer
