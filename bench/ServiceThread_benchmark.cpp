@@ -81,10 +81,11 @@ void MessageRoundTripQuorvelZunta(benchmark::State& state) {
     }
 }
 
+// The peer's record has the fields of a thread message, at their widths.
 struct Message {
-    unsigned message;
-    uint32_t wParam;
-    int32_t lParam;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
 };
 
 class CondVarQueue {
@@ -121,7 +122,7 @@ void MessageRoundTripCondVar(benchmark::State& state) {
             toHost.Post(message);
         }
     });
-    uint32_t n = 0;
+    WPARAM n = 0;
     for (auto _ : state) {
         toWorker.Post(Message{WM_USER, ++n, 0});
         benchmark::DoNotOptimize(toHost.Get().wParam);

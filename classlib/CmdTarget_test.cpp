@@ -50,6 +50,9 @@ END_MESSAGE_MAP()
 
 TEST(MessageMap, MessagesGoThroughTheChainOfBaseMaps) {
     CDerivedWnd wnd;
+    // A parameter and a result as wide as a pointer, with the top byte set: a dispatch that narrowed them
+    // would lose it.
+    constexpr WPARAM kWide = WPARAM{0x5A} << (8 * (sizeof(WPARAM) - 1)) | 0x10;
     struct Case {
         UINT message;
         WPARAM w;
@@ -59,6 +62,7 @@ TEST(MessageMap, MessagesGoThroughTheChainOfBaseMaps) {
     } const cases[] = {
         {WM_USER + 1, 3, 4, 304, "derived-ping;"}, // the derived map's entry wins
         {WM_USER + 2, 3, 4, 4, "base-ping;"},      // found in the base's map
+        {WM_USER + 2, kWide, 0, static_cast<LRESULT>(kWide + 1), "base-ping;"},
         {WM_SIZE, 0, MAKELPARAM(640, 480), 0, "base-size:0,640,480;"},
         {WM_COMMAND, 42, 0, 0, "save;"},
         {WM_COMMAND, 43, 0, 0, ""}, // another command: nobody
@@ -70,6 +74,15 @@ TEST(MessageMap, MessagesGoThroughTheChainOfBaseMaps) {
         EXPECT_EQ(wnd.SendMessage(c.message, c.w, c.l), c.result) << c.message;
         EXPECT_EQ(wnd.log, c.log) << c.message;
     }
+}
+
+// MAKELPARAM packs two words into an unsigned 32-bit value and widens that without its sign, so a high word
+// of 0x8000 or more makes a positive LPARAM where LPARAM is 64-bit; the words come back out unchanged.
+TEST(MessageMap, MakeLParamWidensThePairOfWordsWithoutSign) {
+    const LPARAM l = MAKELPARAM(0x1234, 0x8000);
+    EXPECT_EQ(static_cast<DWORD_PTR>(l), DWORD_PTR{0x80001234u});
+    EXPECT_EQ(LOWORD(l), 0x1234);
+    EXPECT_EQ(HIWORD(l), 0x8000);
 }
 
 TEST(MessageMap, MapsLinkToTheirBasesAndEndAtTheRoot) {

@@ -1,20 +1,3 @@
-# Cross build of the 32-bit Windows DLL with mingw-w64 (posix threads), tested under wine.
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR i686)
-
-set(QZ_MINGW_PREFIX i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${QZ_MINGW_PREFIX}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${QZ_MINGW_PREFIX}-g++-posix)
-set(CMAKE_RC_COMPILER ${QZ_MINGW_PREFIX}-windres)
-set(CMAKE_OBJDUMP ${QZ_MINGW_PREFIX}-objdump)
-
-# Appended, so a host's own -DCMAKE_FIND_ROOT_PATH (an unzipped package, a sysroot) is searched as well.
-list(APPEND CMAKE_FIND_ROOT_PATH /usr/${QZ_MINGW_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-# CMake packages also from CMAKE_PREFIX_PATH as given (an unzipped package anywhere), not only under the roots.
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
-
-# Every test binary runs through wine with a prefix of the build tree's own.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)
+# The 32-bit Windows DLL (mingw-w64, posix threads), tested under wine.
+set(QZ_MINGW_ARCH i686)
+include(${CMAKE_CURRENT_LIST_DIR}/MingwToolchain.cmake)

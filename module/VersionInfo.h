@@ -16,7 +16,8 @@
 #define QZ_CODE_PAGE 0x03A8
 #define QZ_TRANSLATION_KEY "080403a8"
 
-/* Fixed part: no flags set of the mask 0x3F, 32-bit Windows (VOS__WINDOWS32), a dynamic library (VFT_DLL). */
+/* Fixed part: no flags set of the mask 0x3F, 32-bit Windows (VOS__WINDOWS32), a dynamic library (VFT_DLL).
+   The 64-bit DLL carries the same OS value: the version resource has none of its own for 64-bit modules. */
 #define QZ_FILE_FLAGS_MASK 0x3F
 #define QZ_FILE_FLAGS 0x0
 #define QZ_FILE_OS 0x4

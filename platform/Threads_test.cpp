@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -236,6 +237,54 @@ TEST(Messages, GetMessageWaitsForTheHostsPost) {
     EXPECT_EQ(got.message, WM_USER + 9);
     EXPECT_EQ(got.wParam, 0xFFFFFFFFu);
     EXPECT_EQ(got.lParam, INT32_MIN);
+}
+
+// A message's parameters are as wide as a pointer on every target, so a pointer posted to another thread
+// arrives whole in either of them. A heap address may lie below 4 GiB even on a 64-bit target, so a second
+// value has its top byte set (and so the sign of an LPARAM): a record that kept 32 bits would lose it.
+static_assert(sizeof(WPARAM) == sizeof(void*), "WPARAM holds a pointer");
+static_assert(sizeof(LPARAM) == sizeof(void*), "LPARAM holds a pointer");
+
+TEST(Messages, APointerPostedToAWorkerArrivesWhole) {
+    const auto object = std::make_unique<int>(42);
+    const uintptr_t heap = reinterpret_cast<uintptr_t>(object.get());
+    constexpr uintptr_t kHigh = uintptr_t{0xA5} << (8 * (sizeof(uintptr_t) - 1)) | 0x5A;
+    static_assert(sizeof(uintptr_t) < 8 || kHigh > 0xFFFFFFFFu, "bits above the low 32");
+
+    Gate ready, posted;
+    std::atomic<DWORD> id{0};
+    MSG got[2] = {};
+    BOOL results[2] = {-2, -2};
+    std::thread worker([&] {
+        MSG msg;
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE); // makes the queue
+        id = GetCurrentThreadId();
+        SetEvent(ready.h);
+        // Reads once both are posted, so that a failed post cannot leave it waiting for ever.
+        WaitForSingleObject(posted.h, INFINITE);
+        if (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+            results[0] = GetMessageA(&got[0], nullptr, 0, 0);
+        }
+        results[1] = PeekMessageA(&got[1], nullptr, 0, 0, PM_REMOVE);
+    });
+    ASSERT_EQ(WaitForSingleObject(ready.h, INFINITE), WAIT_OBJECT_0);
+    const bool sent =
+        PostThreadMessageA(id, WM_USER + 1, static_cast<WPARAM>(heap), static_cast<LPARAM>(heap)) &&
+        PostThreadMessageA(id, WM_USER + 2, static_cast<WPARAM>(kHigh), static_cast<LPARAM>(kHigh));
+    SetEvent(posted.h);
+    worker.join();
+    ASSERT_TRUE(sent);
+
+    EXPECT_EQ(results[0], TRUE);
+    EXPECT_EQ(got[0].message, WM_USER + 1);
+    EXPECT_EQ(got[0].wParam, heap);
+    EXPECT_EQ(static_cast<uintptr_t>(got[0].lParam), heap);
+
+    EXPECT_EQ(results[1], TRUE);
+    EXPECT_EQ(got[1].message, WM_USER + 2);
+    EXPECT_EQ(got[1].wParam, kHigh);
+    EXPECT_EQ(static_cast<uintptr_t>(got[1].lParam), kHigh);
+    EXPECT_LT(got[1].lParam, 0); // the top bit is the sign of the signed parameter
 }
 
 TEST(Messages, AFilterFindsWhatWasPostedAfterAnEarlierLook) {

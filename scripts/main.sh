@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
-# The main job: installs what is needed, builds the zunta tool on both targets, and runs it on an embedded
+# The main job: installs what is needed, builds the zunta tool on every target, and runs it on an embedded
 # default that needs nothing from the user: the tool's own library file and a handful of wine's module files,
 # a digest and a scramble round trip, a short packet-queue run, and a picture of the demo page in tools/demo;
-# then the same window-free commands through zunta.exe under wine. The picture's path is the last line.
+# then the same window-free commands through the 32- and 64-bit zunta.exe under wine. The picture's path is
+# the last line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 
 cmake --preset linux >/dev/null
 cmake --build --preset linux --target zunta
-cmake --preset windows-i686 >/dev/null
-cmake --build --preset windows-i686 --target zunta
-scripts/wine-prefix.sh build/windows-i686
+for preset in windows-i686 windows-x64; do
+    cmake --preset $preset >/dev/null
+    cmake --build --preset $preset --target zunta
+    scripts/wine-prefix.sh build/$preset
+done
 
 wine_modules=/usr/lib/i386-linux-gnu/wine/i386-windows
 modules=()
@@ -58,10 +61,12 @@ display=()
 show "${display[@]}" build/linux/bin/zunta browse --title tools/demo/index.html
 show "${display[@]}" build/linux/bin/zunta browse --screenshot "$picture" --size 1024x640 tools/demo/index.html
 
-echo
-echo "== Windows under wine: build/windows-i686/bin/zunta.exe"
-window_free "cmake/wine-run.sh build/windows-i686/bin/zunta.exe" build/windows-i686/bin/Quorvel_Zunta.dll "Z:"
-show cmake/wine-run.sh build/windows-i686/bin/zunta.exe browse --screenshot shot.png tools/demo/index.html
+for preset in windows-i686 windows-x64; do
+    echo
+    echo "== Windows under wine: build/$preset/bin/zunta.exe"
+    window_free "cmake/wine-run.sh build/$preset/bin/zunta.exe" build/$preset/bin/Quorvel_Zunta.dll "Z:"
+    show cmake/wine-run.sh build/$preset/bin/zunta.exe browse --screenshot shot.png tools/demo/index.html
+done
 
 echo
 echo "Picture of the demo page: $picture"

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Installs what the project needs on Debian 12, as root, idempotently: the Linux tool chain and libraries,
-# the mingw-w64 cross compiler, wine (32-bit, from the i386 architecture), Xvfb and WebKitGTK for the web view,
-# the header-only argument parser and JSON writer of the zunta tool, and the peers the tests and benchmarks
-# compare against; the Debian tools that the package tests run (dpkg-shlibdeps, lintian).
+# the mingw-w64 cross compilers (32- and 64-bit), wine (32-bit from the i386 architecture, and 64-bit), Xvfb
+# and WebKitGTK for the web view, the header-only argument parser and JSON writer of the zunta tool, the peers
+# the tests and benchmarks compare against, and the Debian tools that the package tests run (dpkg-shlibdeps,
+# lintian).
 set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config python3 git clang llvm libclang-rt-14-dev clang-format
     googletest libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
-    g++-mingw-w64-i686-posix binutils-mingw-w64-i686
-    wine wine32:i386
+    g++-mingw-w64-i686-posix binutils-mingw-w64-i686 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    wine wine32:i386 wine64
     xvfb xauth libgtk-3-dev libwebkit2gtk-4.1-dev
     python3-pefile
     libcli11-dev nlohmann-json3-dev

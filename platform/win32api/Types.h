@@ -12,9 +12,15 @@ typedef uint32_t UINT;
 typedef int32_t LONG;
 typedef int32_t INT;
 typedef int32_t BOOL;
-typedef uint32_t WPARAM;
-typedef int32_t LPARAM;
-typedef int32_t LRESULT;
+// Integers that hold a pointer: 32-bit on a 32-bit build, 64-bit on a 64-bit one, as on Windows. A message's
+// parameters and a window procedure's result are of this width, so a pointer passes through them whole.
+typedef uintptr_t UINT_PTR;
+typedef intptr_t INT_PTR;
+typedef intptr_t LONG_PTR;
+typedef uintptr_t DWORD_PTR;
+typedef UINT_PTR WPARAM;
+typedef LONG_PTR LPARAM;
+typedef LONG_PTR LRESULT;
 typedef int16_t SHORT;
 typedef uint16_t USHORT;
 typedef uint32_t ULONG;

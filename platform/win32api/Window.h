@@ -11,11 +11,6 @@
 struct HWND__;
 typedef HWND__* HWND;
 
-typedef uintptr_t UINT_PTR;
-typedef intptr_t INT_PTR;
-typedef intptr_t LONG_PTR;
-typedef uintptr_t DWORD_PTR;
-
 struct RECT {
     LONG left;
     LONG top;
@@ -40,7 +35,8 @@ struct SIZE {
 #define MAKELONG(a, b)                                                                                       \
     static_cast<LONG>((static_cast<DWORD>(static_cast<WORD>(a))) |                                           \
                       (static_cast<DWORD>(static_cast<WORD>(b)) << 16))
-#define MAKELPARAM(l, h) static_cast<LPARAM>(MAKELONG(l, h))
+// The pair of words as an unsigned 32-bit value, widened without its sign where LPARAM is 64-bit.
+#define MAKELPARAM(l, h) static_cast<LPARAM>(static_cast<DWORD>(MAKELONG(l, h)))
 
 // Window styles.
 #define WS_OVERLAPPED 0x00000000u
