@@ -52,7 +52,7 @@ if(QZ_GTK_WINDOW_BACKEND)
     # Loaded by the class library from beside its own file when a window is first needed.
     install(TARGETS Quorvel_Zunta_classlib_gtk LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime)
 endif()
-if(NOT WIN32)
+if(QZ_UNIX_INSTALL)
     # The tool's manual page, compressed as Debian installs them.
     find_program(QZ_GZIP gzip REQUIRED)
     file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/packaging)
@@ -108,7 +108,7 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/Quorvel_ZuntaConfig.cmake
               ${CMAKE_CURRENT_BINARY_DIR}/Quorvel_ZuntaConfigVersion.cmake
         DESTINATION ${_qz_cmake_dir} COMPONENT Development)
 
-if(NOT WIN32)
+if(QZ_UNIX_INSTALL)
     # The pkg-config file names the prefix it is installed under (/usr in the packages, --prefix for
     # `cmake --install`), so it is written when installing.
     set(_qz_pc_script ${CMAKE_CURRENT_BINARY_DIR}/InstallPkgConfig.cmake)

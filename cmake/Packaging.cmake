@@ -11,14 +11,14 @@ set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_THREADS 0)
 
-if(WIN32)
+if(QZ_PACKAGE_KIND STREQUAL "zip")
     set(CPACK_GENERATOR ZIP)
     # Unzipped, the top folder is an install prefix: bin (DLLs, the mingw runtime, zunta.exe), lib (import
     # libraries, lib/cmake/Quorvel_Zunta), include/Quorvel_Zunta.
     set(CPACK_PACKAGE_FILE_NAME Quorvel_Zunta-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})
     set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
     set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "General services for the host modules of a card and board game platform")
-else()
+elseif(QZ_PACKAGE_KIND STREQUAL "deb")
     set(CPACK_GENERATOR DEB)
     set(CPACK_DEB_COMPONENT_INSTALL ON)
     set(CPACK_COMPONENTS_ALL Runtime Development)

@@ -18,6 +18,9 @@
 #   QZ_TOOL_SCREENSHOT         zunta browse --screenshot can take a picture of the view (else it refuses)
 #   QZ_BENCH_FOLDER            the benchmarks this target builds (bench: with Google Benchmark, Linux only;
 #                              bench/portable: without it, always built)
+#   QZ_PACKAGE_KIND            what `cpack` makes (cmake/Packaging.cmake): deb (the Debian package pair) or zip
+#   QZ_UNIX_INSTALL            the install carries a pkg-config file and the tool's compressed manual page
+#   QZ_GTEST_PTHREADS          GoogleTest is built with its pthread support
 #
 # Per-target sources (whole paths; a list may be empty):
 #   QZ_PLATFORM_LAYER_SOURCES       the layer under the Win32 names
@@ -58,6 +61,9 @@ if(WIN32)
     set(QZ_VERSION_SIZE_RULE windows)
     set(QZ_TOOL_SCREENSHOT OFF)
     set(QZ_BENCH_FOLDER bench/portable)
+    set(QZ_PACKAGE_KIND zip)
+    set(QZ_UNIX_INSTALL OFF)
+    set(QZ_GTEST_PTHREADS OFF)
 
     set(QZ_PLATFORM_LAYER_SOURCES)
     set(QZ_FILE_SOURCE_SOURCES ${_p}/platform/FileSource_win32.cpp)
@@ -104,6 +110,9 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     else()
         set(QZ_BENCH_FOLDER)
     endif()
+    set(QZ_PACKAGE_KIND deb)
+    set(QZ_UNIX_INSTALL ON)
+    set(QZ_GTEST_PTHREADS ON)
 
     set(QZ_PLATFORM_LAYER_SOURCES
         ${_p}/platform/Kernel_linux.cpp
