@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: Linux (Release), Linux under AddressSanitizer + UndefinedBehaviorSanitizer,
-# Linux under ThreadSanitizer, the 32- and 64-bit Windows DLLs under wine, a check of the sources' format, and
-# a short run of every fuzz target.
+# Linux under ThreadSanitizer, the 32- and 64-bit Windows DLLs under wine (each with its packages), the API
+# reference (doxygen, warnings as errors), a check of the sources' format, and a short run of every fuzz target.
 # Exits non-zero if any of them fails; every configuration runs even when an earlier one failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
