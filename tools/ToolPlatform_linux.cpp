@@ -3,6 +3,7 @@
 
 #include "Quorvel_Zunta.h"
 #include "platform/win32.h"
+#include "webview/GuiLeakSuppressions_gtk.h"
 
 #include <climits>
 #include <cstdlib>
@@ -58,13 +59,7 @@ void PrepareWindowing() {
 
 } // namespace zunta
 
-// Under AddressSanitizer: allocations that the system's GUI libraries keep for the life of the process (font
-// configuration, the script engine's caches, the session bus), none reachable from the tool's code. Read by
-// LeakSanitizer when the tool is built with it; unused otherwise.
+// Read by LeakSanitizer when the tool is built with it; unused otherwise.
 extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
-    return "leak:atk_bridge_adaptor_init\n"
-           "leak:libatk-bridge-2.0.so\n"
-           "leak:libfontconfig.so\n"
-           "leak:libjavascriptcoregtk-4.1.so\n"
-           "leak:libdbus-1.so\n";
+    return qz_gui::kGuiLibraryLeakSuppressions;
 }
