@@ -4,10 +4,15 @@
 set -e
 exe=$1
 shift
-dir=$(cd "$(dirname "$exe")" && pwd)
-build=$dir
-while [ "$build" != / ] && [ ! -f "$build/CMakeCache.txt" ]; do build=$(dirname "$build"); done
-[ "$build" = / ] && build=$dir
+# The build tree is the one the program lives in, or QZ_BUILD_TREE for a program built elsewhere (a host
+# built against an unpacked package) that runs in that tree's prefix.
+build=${QZ_BUILD_TREE:-}
+if [ -z "$build" ]; then
+    dir=$(cd "$(dirname "$exe")" && pwd)
+    build=$dir
+    while [ "$build" != / ] && [ ! -f "$build/CMakeCache.txt" ]; do build=$(dirname "$build"); done
+    [ "$build" = / ] && build=$dir
+fi
 export WINEPREFIX=${WINEPREFIX:-$build/wineprefix}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}

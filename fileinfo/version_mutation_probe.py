@@ -180,8 +180,9 @@ def main():
     command = [args.probe]
     prefix = ""
     if args.wine:
-        env.update(WINEPREFIX=os.path.abspath(os.path.join(args.wine, "wineprefix")), WINEDEBUG="-all")
-        command = ["wine", args.probe]
+        # The build tree's own prefix and loader (cmake/wine-run.sh).
+        env.update(QZ_BUILD_TREE=os.path.abspath(args.wine))
+        command = [os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cmake", "wine-run.sh"), args.probe]
         prefix = "Z:"
     totals = {"OK": 0, "BAD": 0, "CRASH": 0}
     bad = {}

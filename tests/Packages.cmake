@@ -39,8 +39,8 @@ function(run_target what)
     if(KIND STREQUAL "deb")
         run("${what}" ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${libdir} ${ARGN})
     else()
-        run("${what}" ${CMAKE_COMMAND} -E env WINEPREFIX=${BUILD_DIR}/wineprefix WINEDEBUG=-all
-            WINEDLLOVERRIDES=mscoree,mshtml= "WINEPATH=Z:${libdir}" wine ${ARGN})
+        run("${what}" ${CMAKE_COMMAND} -E env QZ_BUILD_TREE=${BUILD_DIR} "WINEPATH=Z:${libdir}"
+            ${SOURCE_DIR}/cmake/wine-run.sh ${ARGN})
     endif()
     set(out "${out}" PARENT_SCOPE)
 endfunction()
