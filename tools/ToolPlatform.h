@@ -1,5 +1,5 @@
 // What the zunta tool needs of its platform beyond the library: one implementation a target,
-// ToolPlatform_linux.cpp and ToolPlatform_win32.cpp, picked by the build.
+// ToolPlatform_linux.cpp and ToolPlatform_win32.cpp, picked by the build (ModuleFilePath excepted).
 #pragma once
 
 #include <string>
@@ -8,7 +8,11 @@ namespace zunta {
 
 // The path of the loaded Quorvel_Zunta module file (the shared library or the DLL), found from the address
 // of one of its exported functions; empty when the platform cannot tell.
-std::string ModuleFilePath();
+std::string ModuleFilePath(); // ModuleFile.cpp, the same on every target
+
+// A file's path as the user should see it: on Linux with links and dots resolved (the loader names the
+// module by its SONAME link), the path itself where it cannot be resolved; on Windows as the loader gave it.
+std::string ResolvedFilePath(const std::string& path);
 
 // Text that the version reader hands out, in UTF-8 for JSON: on Linux it already is; on Windows it is in the
 // process's ANSI code page.

@@ -1,8 +1,6 @@
-// The tool's platform needs on Linux: the module's path from the platform layer, UTF-8 text as it is.
+// The tool's platform needs on Linux: paths resolved by realpath, UTF-8 text as it is.
 #include "tools/ToolPlatform.h"
 
-#include "Quorvel_Zunta.h"
-#include "platform/win32.h"
 #include "webview/GuiLeakSuppressions_gtk.h"
 
 #include <climits>
@@ -10,20 +8,9 @@
 
 namespace zunta {
 
-std::string ModuleFilePath() {
-    // Any function of the module does: the layer maps its address back to the module and its file.
-    HMODULE module = nullptr;
-    const DWORD flags = GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
-    if (!GetModuleHandleExA(flags, reinterpret_cast<LPCSTR>(&CMD5Encrypt::EncryptData), &module)) {
-        return {};
-    }
-    char path[PATH_MAX];
-    const DWORD length = GetModuleFileNameA(module, path, PATH_MAX);
-    if (length == 0 || length >= PATH_MAX) {
-        return {};
-    }
+std::string ResolvedFilePath(const std::string& path) {
     char resolved[PATH_MAX];
-    return realpath(path, resolved) ? resolved : path;
+    return realpath(path.c_str(), resolved) ? resolved : path;
 }
 
 std::string ReaderTextToUtf8(const char* text) {

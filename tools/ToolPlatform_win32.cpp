@@ -1,4 +1,4 @@
-// The tool's platform needs on Windows: the module's path from the loader, text from the ANSI code page.
+// The tool's platform needs on Windows: paths as the loader gives them, text from the ANSI code page.
 #include "tools/ToolPlatform.h"
 
 #include "Quorvel_Zunta.h"
@@ -7,15 +7,8 @@
 
 namespace zunta {
 
-std::string ModuleFilePath() {
-    HMODULE module = nullptr;
-    const DWORD flags = GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
-    if (!GetModuleHandleExA(flags, reinterpret_cast<LPCSTR>(&CMD5Encrypt::EncryptData), &module)) {
-        return {};
-    }
-    char path[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(module, path, MAX_PATH);
-    return length > 0 && length < MAX_PATH ? std::string(path, length) : std::string();
+std::string ResolvedFilePath(const std::string& path) {
+    return path; // the loader's own full path
 }
 
 std::string ReaderTextToUtf8(const char* text) {
