@@ -26,11 +26,33 @@ long Futex(LONG* address, int op, LONG value) {
 // others sleep, a newcomer sleeps at once: more spinners would only take the line from the owner.
 constexpr int kMaxSpinDelay = 256;
 
-void EnterContended(LPCRITICAL_SECTION cs) {
+// Registers the section's futex word with the sleeping thread's object, so that TerminateThread can wake it.
+class SleepRegistration {
+public:
+    SleepRegistration(ThreadObject* self, LONG* word) : self_(self) {
+        if (self_) {
+            std::lock_guard<std::mutex> guard(self_->waitLock);
+            self_->sleepingOn = word;
+        }
+    }
+    ~SleepRegistration() {
+        if (self_) {
+            std::lock_guard<std::mutex> guard(self_->waitLock);
+            self_->sleepingOn = nullptr;
+        }
+    }
+    SleepRegistration(const SleepRegistration&) = delete;
+    SleepRegistration& operator=(const SleepRegistration&) = delete;
+
+private:
+    ThreadObject* self_;
+};
+
+bool EnterContended(LPCRITICAL_SECTION cs, bool terminable) {
     for (int delay = 1; delay <= kMaxSpinDelay; delay *= 2) {
         LONG state = __atomic_load_n(&cs->State, __ATOMIC_RELAXED);
         if ((state & kLocked) == 0 && TryTake(cs, state)) {
-            return;
+            return true;
         }
         if (state >= kSleeper) {
             break;
@@ -39,16 +61,30 @@ void EnterContended(LPCRITICAL_SECTION cs) {
             Pause();
         }
     }
+    // A sleeper is counted in the state: the region keeps the count whole until it is taken back.
+    const LayerCall call;
+    // Only an enter outside the layer's other regions ends there: inside one, the caller needs the section.
+    ThreadObject* self = terminable && t_state.depth == 1 ? Terminable() : nullptr;
+    const SleepRegistration registration(self, &cs->Wakes);
     __atomic_add_fetch(&cs->State, kSleeper, __ATOMIC_SEQ_CST);
     bool woken = false; // woken by a leave, and kWoken not yet cleared by this thread
     for (;;) {
+        if (self && self->terminate.load()) {
+            // Leaves without the section; a wake-up meant for this sleeper goes on to the next one.
+            const LONG state =
+                __atomic_sub_fetch(&cs->State, woken ? kSleeper | kWoken : kSleeper, __ATOMIC_SEQ_CST);
+            if (woken) {
+                WakeOne(cs, state);
+            }
+            return false;
+        }
         const LONG wakes = __atomic_load_n(&cs->Wakes, __ATOMIC_SEQ_CST);
         LONG state = __atomic_load_n(&cs->State, __ATOMIC_SEQ_CST);
         if ((state & kLocked) == 0) {
             const LONG taken = (state | kLocked) - kSleeper;
             if (__atomic_compare_exchange_n(&cs->State, &state, woken ? taken & ~kWoken : taken, false,
                                             __ATOMIC_ACQUIRE, __ATOMIC_RELAXED)) {
-                return;
+                return true;
             }
             continue;
         }
@@ -67,6 +103,7 @@ void EnterContended(LPCRITICAL_SECTION cs) {
 // After the owner's last leave, with `state` the word it left: wakes one sleeper unless the section is taken
 // again (its next owner wakes one when it leaves) or a woken sleeper is already on its way.
 void WakeOne(LPCRITICAL_SECTION cs, LONG state) {
+    const LayerCall call; // a kWoken left set would keep every sleeper asleep
     while (state >= kSleeper && (state & (kLocked | kWoken)) == 0) {
         if (!__atomic_compare_exchange_n(&cs->State, &state, state | kWoken, false, __ATOMIC_SEQ_CST,
                                          __ATOMIC_RELAXED)) {
@@ -99,7 +136,16 @@ void WINAPI EnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
         ++lpCriticalSection->Depth;
         return;
     }
-    LockSection(lpCriticalSection);
+    // A termination point while it sleeps: TerminateThread ends the thread without the section.
+    LONG state = 0;
+    while (!TryTake(lpCriticalSection, state)) {
+        if ((state & kLocked) != 0) {
+            if (!EnterContended(lpCriticalSection, true)) {
+                return; // not reached: the end of EnterContended's region ends the thread
+            }
+            break;
+        }
+    }
     __atomic_store_n(&lpCriticalSection->Owner, self, __ATOMIC_RELAXED);
     lpCriticalSection->Depth = 1;
 }

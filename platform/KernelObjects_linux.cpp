@@ -60,17 +60,8 @@ Object* Remove(HANDLE handle) {
 
 using namespace qz_layer;
 
-namespace {
-
-// What WaitForSingleObject answers on a thread that is to end.
-DWORD AbortedWait() {
-    SetLastError(ERROR_OPERATION_ABORTED);
-    return WAIT_FAILED;
-}
-
-} // namespace
-
 HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bInitialState, LPCSTR lpName) {
+    const LayerCall call;
     if (lpName) {
         SetLastError(ERROR_NOT_SUPPORTED);
         return nullptr;
@@ -97,6 +88,7 @@ HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bIniti
 namespace {
 
 BOOL SetEventState(HANDLE hEvent, bool signalled) {
+    const LayerCall call;
     Ref event(Acquire(hEvent));
     if (!event) {
         return FALSE;
@@ -130,9 +122,12 @@ BOOL WINAPI ResetEvent(HANDLE hEvent) {
     return SetEventState(hEvent, false);
 }
 
+// A termination point: a thread that TerminateThread asks to end while it waits here ends as it leaves the
+// call's region.
 DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
+    const LayerCall call;
     if (TerminationPending()) {
-        return AbortedWait();
+        return WAIT_FAILED; // not reached: the region ends the thread
     }
     Waitable::Outcome outcome;
     {
@@ -151,12 +146,13 @@ DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
         }
     }
     if (outcome == Waitable::Outcome::Stopped) {
-        return AbortedWait();
+        return WAIT_FAILED; // not reached: the region ends the thread
     }
     return outcome == Waitable::Outcome::Ready ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
 }
 
 BOOL WINAPI CloseHandle(HANDLE hObject) {
+    const LayerCall call;
     Object* object = Remove(hObject);
     if (!object) {
         SetLastError(ERROR_INVALID_HANDLE);

@@ -169,51 +169,85 @@ std::shared_ptr<MessageQueue> FindQueue(DWORD id) {
     return it == Queues().end() ? nullptr : it->second;
 }
 
-// The queue this thread posted to last. Thread ids are never reused, so the queue found for an id stays the
-// one for that id: once closed, it stays closed. A poster that keeps posting to one thread neither takes the
-// table's lock nor touches the queue's reference count.
-struct PostTarget {
-    DWORD id = 0;
-    std::shared_ptr<MessageQueue> queue;
+} // namespace
+
+// Both parts are kept in one thread-local block that has no destructor of its own (see ThreadState): the
+// thread's end releases it through a pthread key, and TerminateThread releases it for a thread it has ended.
+struct MessageLocals {
+    // The calling thread's queue. Threads of _beginthreadex get theirs before they start; others on first
+    // use, given back when the thread ends.
+    std::shared_ptr<MessageQueue> own;
+    DWORD ownId = 0;
+    // The queue this thread posted to last. Thread ids are never reused, so the queue found for an id stays
+    // the one for that id: once closed, it stays closed. A poster that keeps posting to one thread neither
+    // takes the table's lock nor touches the queue's reference count.
+    std::shared_ptr<MessageQueue> target;
+    DWORD targetId = 0;
 };
-__attribute__((tls_model("initial-exec"))) thread_local PostTarget t_postTarget;
+
+void ReleaseMessageLocals(MessageLocals* locals) {
+    if (!locals) {
+        return;
+    }
+    if (locals->own) {
+        CloseQueue(locals->ownId, *locals->own);
+        locals->own.reset();
+    }
+    locals->target.reset();
+}
+
+namespace {
+
+pthread_key_t g_localsKey;
+pthread_once_t g_localsKeyOnce = PTHREAD_ONCE_INIT;
+__attribute__((tls_model("initial-exec"))) thread_local MessageLocals* t_messages = nullptr;
+alignas(MessageLocals) __attribute__((tls_model("initial-exec"))) thread_local unsigned char
+    t_messagesStorage[sizeof(MessageLocals)];
+
+void DestroyLocals(void* locals) {
+    ReleaseMessageLocals(static_cast<MessageLocals*>(locals));
+    static_cast<MessageLocals*>(locals)->~MessageLocals();
+    t_messages = nullptr;
+}
+
+void MakeLocalsKey() {
+    pthread_key_create(&g_localsKey, DestroyLocals);
+}
+
+MessageLocals& Locals() {
+    if (!t_messages) {
+        pthread_once(&g_localsKeyOnce, MakeLocalsKey);
+        t_messages = new (t_messagesStorage) MessageLocals;
+        pthread_setspecific(g_localsKey, t_messages);
+    }
+    return *t_messages;
+}
 
 MessageQueue* PostQueue(DWORD id) {
-    if (t_postTarget.id != id || !t_postTarget.queue) {
+    MessageLocals& locals = Locals();
+    if (locals.targetId != id || !locals.target) {
         std::shared_ptr<MessageQueue> queue = FindQueue(id);
         if (!queue) {
             return nullptr;
         }
-        t_postTarget.queue = std::move(queue);
-        t_postTarget.id = id;
+        locals.target = std::move(queue);
+        locals.targetId = id;
     }
-    return t_postTarget.queue.get();
+    return locals.target.get();
 }
 
-// The calling thread's queue. Threads of _beginthreadex get theirs before they start; others on first use,
-// given back when the thread ends.
-struct QueueSlot {
-    std::shared_ptr<MessageQueue> queue;
-    DWORD id = 0;
-    ~QueueSlot() {
-        if (queue) {
-            CloseQueue(id, *queue);
-        }
-    }
-};
-__attribute__((tls_model("initial-exec"))) thread_local QueueSlot t_queue;
-
 MessageQueue* OwnQueue() {
-    if (!t_queue.queue) {
+    MessageLocals& locals = Locals();
+    if (!locals.own) {
         try {
             const DWORD id = CurrentThreadId();
-            t_queue.queue = NewQueue(id);
-            t_queue.id = id;
+            locals.own = NewQueue(id);
+            locals.ownId = id;
         } catch (const std::bad_alloc&) {
             return nullptr;
         }
     }
-    return t_queue.queue.get();
+    return locals.own.get();
 }
 
 // The coarse clock: read without a system call or a hardware counter, and as fine as the Windows tick count
@@ -227,30 +261,19 @@ DWORD TickCount() {
 
 } // namespace
 
-void AdoptOwnQueue(std::shared_ptr<MessageQueue> queue, DWORD id) {
-    t_queue.queue = std::move(queue);
-    t_queue.id = id;
-}
-
-void DropOwnQueue() {
-    t_queue.queue.reset();
+MessageLocals* AdoptOwnQueue(std::shared_ptr<MessageQueue> queue, DWORD id) {
+    MessageLocals& locals = Locals();
+    locals.own = std::move(queue);
+    locals.ownId = id;
+    return &locals;
 }
 
 } // namespace qz_layer
 
 using namespace qz_layer;
 
-namespace {
-
-// What GetMessageA answers on a thread that is to end: the quit message, carrying the exit code.
-BOOL QuitForTermination(LPMSG lpMsg) {
-    *lpMsg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(t_self->exitCode.load()), 0, TickCount()};
-    return FALSE;
-}
-
-} // namespace
-
 BOOL WINAPI PostThreadMessageA(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    const LayerCall call;
     MessageQueue* queue = PostQueue(idThread);
     if (!queue) {
         SetLastError(ERROR_INVALID_THREAD_ID);
@@ -353,12 +376,15 @@ bool Take(MessageQueue& queue, LPMSG lpMsg, UINT wMsgFilterMin, UINT wMsgFilterM
 
 } // namespace
 
+// A termination point: a thread that TerminateThread asks to end while it waits here ends as it leaves the
+// call's region.
 BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) {
+    const LayerCall call;
     if (CheckReader(lpMsg, hWnd) != 0) {
         return -1;
     }
     if (TerminationPending()) {
-        return QuitForTermination(lpMsg);
+        return FALSE; // not reached: the region ends the thread
     }
     MessageQueue* queue = OwnQueue();
     if (!queue) {
@@ -397,12 +423,13 @@ BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
         queue->waiting = false;
     }
     if (outcome == Waitable::Outcome::Stopped) {
-        return QuitForTermination(lpMsg);
+        return FALSE; // not reached: the region ends the thread
     }
     return lpMsg->message == WM_QUIT ? FALSE : TRUE;
 }
 
 BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
+    const LayerCall call;
     if (CheckReader(lpMsg, hWnd) != 0) {
         return FALSE;
     }

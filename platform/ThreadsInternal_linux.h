@@ -2,11 +2,11 @@
 // Threads_linux.cpp, ThreadMessages_linux.cpp): what they share of thread ids, waiting, kernel objects and
 // the termination of threads. Nothing here is exported (the layer is built with hidden visibility).
 //
-// TerminateThread neither cancels nor unwinds the thread: it sets the thread's termination flag and wakes
-// the wait the thread is in, and from then on the layer's own termination points (WaitForSingleObject,
-// GetMessageA, QzThreadTerminationPoint) answer at once that the thread is to end. The thread's own code then
-// returns by its ordinary paths, so no handler of the host's frames sees a foreign exception and nothing is
-// left half-done inside the C library.
+// TerminateThread ends a thread wherever it is, without unwinding it and without running any more of its
+// code (Threads_linux.cpp): in the layer's own waits, which it wakes, or through the layer's signal anywhere
+// else. The layer's calls that change shared state are regions (LayerCall) in which the signal only leaves
+// the termination pending; the thread ends as it leaves the outermost region, so no lock or count of the
+// layer is left half-changed.
 #pragma once
 
 #include "platform/win32.h"
@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <csetjmp>
 #include <memory>
 #include <mutex>
 #include <pthread.h>
@@ -99,8 +100,9 @@ constexpr LONG kLocked = 1;
 constexpr LONG kWoken = 2;
 constexpr LONG kSleeper = 4;
 
-// The contended paths (CriticalSection_linux.cpp).
-void EnterContended(LPCRITICAL_SECTION cs);
+// The contended paths (CriticalSection_linux.cpp). A terminable enter is a termination point: false when
+// TerminateThread has asked the calling thread to end, which then holds no part of the section.
+bool EnterContended(LPCRITICAL_SECTION cs, bool terminable);
 void WakeOne(LPCRITICAL_SECTION cs, LONG state);
 
 inline bool TryTake(LPCRITICAL_SECTION cs, LONG& state) {
@@ -113,7 +115,7 @@ inline void LockSection(LPCRITICAL_SECTION cs) {
     LONG state = 0;
     while (!TryTake(cs, state)) {
         if ((state & kLocked) != 0) {
-            EnterContended(cs);
+            EnterContended(cs, false);
             return;
         }
     }
@@ -215,9 +217,14 @@ public:
 struct MessageQueue;
 std::shared_ptr<MessageQueue> NewQueue(DWORD id);
 void CloseQueue(DWORD id, MessageQueue& queue);
-// Makes `queue` the calling thread's own / drops the calling thread's hold on its own.
-void AdoptOwnQueue(std::shared_ptr<MessageQueue> queue, DWORD id);
-void DropOwnQueue();
+// What a thread holds of the message queues in its thread-local storage: its own queue and the one it posted
+// to last.
+struct MessageLocals;
+// Makes `queue` the calling thread's own and returns the calling thread's message state.
+MessageLocals* AdoptOwnQueue(std::shared_ptr<MessageQueue> queue, DWORD id);
+// Closes the thread's own queue and drops what it holds; for the thread's own exit, or by another thread for
+// a thread that can run no more.
+void ReleaseMessageLocals(MessageLocals* locals);
 
 // Kernel objects behind handles.
 
@@ -262,15 +269,33 @@ struct ThreadObject : Object {
     void* arg = nullptr;
     std::shared_ptr<MessageQueue> queue;
 
-    std::atomic<bool> terminate{false}; // set by TerminateThread
-    std::atomic<DWORD> exitCode{0};     // TerminateThread's, written before terminate is set
+    std::atomic<bool> terminate{false}; // set once, by the first TerminateThread
+    std::atomic<DWORD> exitCode{0};     // written before the handle is signalled
+    // kRunning until the thread is on its way out (kExiting: its own ThreadExit finishes it) or has ended by
+    // force (kEnded: its terminator finishes it). Changed to kExiting under waitLock.
+    std::atomic<int> phase{0};
     std::mutex waitLock;
+    pthread_t thread{};            // guarded by waitLock; valid while phase is kRunning and started is set
+    bool started = false;          // guarded by waitLock
     Waitable* waitingOn = nullptr; // guarded by waitLock: the wait to wake when terminate is set
+    LONG* sleepingOn = nullptr;    // guarded by waitLock: the futex word of a critical section it sleeps on
+    MessageLocals* messages = nullptr; // the thread's own message state, set once as it starts
+    sigjmp_buf exitJump;               // in ThreadMain: where _endthreadex goes on to the thread's end
 };
 
-inline thread_local ThreadObject* t_self = nullptr; // the calling thread's object (threads of _beginthreadex)
-inline thread_local bool t_exiting = false;   // the thread is on its way out: no termination point acts again
-inline thread_local bool t_terminable = true; // QzSetThreadTerminable
+constexpr int kRunning = 0;
+constexpr int kExiting = 1;
+constexpr int kEnded = 2;
+
+// What the layer keeps of the calling thread. Read by the termination signal's handler, so initial-exec
+// (no __tls_get_addr, which may allocate) and trivially destructible (nothing registered per thread that a
+// thread ended by force would leave behind).
+struct ThreadState {
+    ThreadObject* self = nullptr; // the thread's object (threads of _beginthreadex), else null
+    int depth = 0;                // LayerCall regions the thread is inside
+    bool exiting = false;         // on its way out: no termination acts any more
+};
+inline __attribute__((tls_model("initial-exec"))) thread_local ThreadState t_state;
 
 // Handles (KernelObjects_linux.cpp).
 HANDLE Insert(Object* object);
@@ -279,14 +304,38 @@ Object* Remove(HANDLE handle);
 
 // Termination.
 
-// The calling thread, when its termination points answer to TerminateThread.
-inline ThreadObject* Terminable() {
-    return t_exiting || !t_terminable ? nullptr : t_self;
+// Whether TerminateThread has asked the calling thread to end (and it is not on its way out already).
+inline bool TerminationPending() {
+    const ThreadState& state = t_state;
+    return state.self && !state.exiting && state.self->terminate.load();
 }
 
-inline bool TerminationPending() {
-    ThreadObject* self = Terminable();
-    return self && self->terminate.load();
+// Ends the calling thread, which TerminateThread has asked to end, at once and for good: no more of its code
+// runs, nothing is unwound, and its stack stays mapped (as on Windows, a pointer into it stays valid). The
+// terminating thread does what is left (TerminateThread). Async-signal-safe.
+[[noreturn]] void EndTerminatedThread();
+
+// A call of the layer that changes shared state: a termination that comes meanwhile waits until the
+// outermost region is left, and the thread ends there.
+class LayerCall {
+public:
+    LayerCall() {
+        ++t_state.depth;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+    }
+    ~LayerCall() {
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        if (--t_state.depth == 0 && TerminationPending()) {
+            EndTerminatedThread();
+        }
+    }
+    LayerCall(const LayerCall&) = delete;
+    LayerCall& operator=(const LayerCall&) = delete;
+};
+
+// The calling thread's object when TerminateThread can end it (so its waits register to be woken).
+inline ThreadObject* Terminable() {
+    return t_state.exiting ? nullptr : t_state.self;
 }
 
 // Tells TerminateThread which wait to wake. Made before the wait's mutex is taken and undone after it is

@@ -5,10 +5,19 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <thread>
 
 namespace {
+
+// Under ThreadSanitizer a signal reaches a thread only at its next call that the sanitizer intercepts: the
+// layer cannot end a thread that computes without calling anything (platform/README.md).
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kEndsPureComputation = false;
+#else
+constexpr bool kEndsPureComputation = true;
+#endif
 
 // Waits until every thread of the layer that the test started has left: the count only falls as they go.
 void WaitForLiveObjects(LONG expected) {
@@ -20,11 +29,8 @@ void WaitForLiveObjects(LONG expected) {
 struct Probe {
     HANDLE gate = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     std::atomic<int> reached{0};
+    std::atomic<long> rounds{0};
     std::atomic<int> destroyed{0};
-    std::atomic<int> caught{0};
-    // What the termination point answered when the thread was terminated in it, and on the next call.
-    std::atomic<uint64_t> first{0}, again{0};
-    std::atomic<DWORD> error{0};
     ~Probe() { CloseHandle(gate); }
 };
 
@@ -33,134 +39,124 @@ struct Sentinel {
     ~Sentinel() { ++destroyed; }
 };
 
-// Each runs its termination point inside a `catch (...)` that does not rethrow, as a host's code may.
 unsigned int WINAPI BlockInWait(void* p) {
     auto* probe = static_cast<Probe*>(p);
-    Sentinel sentinel{probe->destroyed};
-    try {
-        probe->reached = 1;
-        probe->first = WaitForSingleObject(probe->gate, INFINITE);
-        probe->error = GetLastError();
-        probe->again = WaitForSingleObject(probe->gate, 0);
-        probe->reached = 2;
-    } catch (...) {
-        ++probe->caught;
-    }
+    probe->reached = 1;
+    WaitForSingleObject(probe->gate, INFINITE);
+    probe->reached = 2;
     return 0;
 }
 
-// first: the result, the message and its wParam, packed.
-uint64_t GetMessageAnswer() {
-    MSG msg{};
-    const BOOL result = GetMessageA(&msg, nullptr, 0, 0);
-    return static_cast<uint64_t>(result) << 48 | static_cast<uint64_t>(msg.message) << 32 | msg.wParam;
-}
-
+// Each of the others loops for ever, under a frame with a destructor.
 unsigned int WINAPI BlockInGetMessage(void* p) {
     auto* probe = static_cast<Probe*>(p);
     Sentinel sentinel{probe->destroyed};
-    try {
-        probe->reached = 1;
-        probe->first = GetMessageAnswer();
-        probe->again = GetMessageAnswer();
-        probe->reached = 2;
-    } catch (...) {
-        ++probe->caught;
+    probe->reached = 1;
+    for (;;) {
+        MSG msg{};
+        GetMessageA(&msg, nullptr, 0, 0);
+        ++probe->rounds;
     }
-    return 0;
 }
 
-unsigned int WINAPI SpinOnTerminationPoint(void* p) {
+unsigned int WINAPI Compute(void* p) {
     auto* probe = static_cast<Probe*>(p);
     Sentinel sentinel{probe->destroyed};
-    try {
-        probe->reached = 1;
-        while (!QzThreadTerminationPoint()) {
-        }
-        probe->first = TRUE;
-        probe->again = QzThreadTerminationPoint();
-        probe->reached = 2;
-    } catch (...) {
-        ++probe->caught;
+    probe->reached = 1;
+    for (;;) {
+        ++probe->rounds;
     }
-    return 0;
 }
 
-TEST(LayerThreads, TerminationPointsAnswerThatTheThreadIsToEnd) {
-    const uint64_t quit = uint64_t{WM_QUIT} << 32 | 41; // GetMessageA's 0, WM_QUIT, the exit code
+// Spends its time inside the layer's calls, whose locks and counts must come out whole.
+unsigned int WINAPI PostAndPeek(void* p) {
+    auto* probe = static_cast<Probe*>(p);
+    Sentinel sentinel{probe->destroyed};
+    const DWORD self = GetCurrentThreadId();
+    probe->reached = 1;
+    for (;;) {
+        PostThreadMessageA(self, WM_USER, 0, 0);
+        MSG msg{};
+        PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
+        SetEvent(probe->gate);
+        ResetEvent(probe->gate);
+        ++probe->rounds;
+    }
+}
+
+TEST(LayerThreads, TerminateLeavesNothingOfTheLayerBehind) {
     struct Case {
         const char* name;
         unsigned int(WINAPI* start)(void*);
-        uint64_t first, again;
-        DWORD error;
+        int rounds;
     };
-    for (const Case& c :
-         {Case{"WaitForSingleObject", BlockInWait, WAIT_FAILED, WAIT_FAILED, ERROR_OPERATION_ABORTED},
-          Case{"GetMessageA", BlockInGetMessage, quit, quit, 0},
-          Case{"QzThreadTerminationPoint", SpinOnTerminationPoint, TRUE, TRUE, 0}}) {
+    const Case cases[] = {{"blocked in GetMessageA", BlockInGetMessage, 200},
+                          {"inside the layer's calls", PostAndPeek, 500},
+                          {"computing", Compute, 200}};
+    for (const Case& c : cases) {
+        if (c.start == Compute && !kEndsPureComputation) {
+            continue;
+        }
         SCOPED_TRACE(c.name);
         const LONG live = QzLiveKernelObjects();
-        {
+        for (int i = 0; i < c.rounds; ++i) {
             Probe probe;
             unsigned id = 0;
             HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, c.start, &probe, 0, &id));
             ASSERT_NE(thread, nullptr);
-            while (probe.reached < 1) {
-                std::this_thread::yield();
+            if (i % 2 == 0) {
+                while (probe.reached < 1) {
+                    std::this_thread::yield();
+                }
             }
-            EXPECT_TRUE(TerminateThread(thread, 41));
-            EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
-            EXPECT_EQ(probe.first, c.first);
-            EXPECT_EQ(probe.again, c.again);
-            EXPECT_EQ(probe.error, c.error);
-            EXPECT_EQ(probe.reached, 2); // unlike Windows, the thread's code runs on and returns
-            EXPECT_EQ(probe.destroyed, 1);
-            EXPECT_EQ(probe.caught, 0); // nothing was thrown
-            EXPECT_TRUE(CloseHandle(thread));
+            ASSERT_TRUE(TerminateThread(thread, 41));
+            const long rounds = probe.rounds;
+            ASSERT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0) << i; // ended before the call returned
+            DWORD code = 0;
+            ASSERT_TRUE(GetExitCodeThread(thread, &code));
+            ASSERT_EQ(code, 41u);
+            ASSERT_EQ(probe.destroyed, 0) << i; // nothing was unwound
+            ASSERT_FALSE(PostThreadMessageA(id, WM_USER, 0, 0)) << i;
+            ASSERT_EQ(probe.rounds, rounds) << i;
+            ASSERT_TRUE(CloseHandle(thread));
         }
         EXPECT_EQ(QzLiveKernelObjects(), live);
     }
-}
-
-struct HoldProbe {
-    HANDLE gate = CreateEventA(nullptr, TRUE, TRUE, nullptr); // signalled
-    std::atomic<BOOL> wasTerminable{-1}, pointHeld{-1}, wasHeld{-1};
-    std::atomic<DWORD> waitHeld{0}, waitAfter{0};
-    std::atomic<BOOL> getHeld{-1};
-    std::atomic<UINT> messageHeld{0};
-    ~HoldProbe() { CloseHandle(gate); }
-};
-
-unsigned int WINAPI HoldTheTermination(void* p) {
-    auto* probe = static_cast<HoldProbe*>(p);
-    while (!QzThreadTerminationPoint()) {
-    }
-    probe->wasTerminable = QzSetThreadTerminable(FALSE);
-    probe->pointHeld = QzThreadTerminationPoint();
-    probe->waitHeld = WaitForSingleObject(probe->gate, INFINITE);
-    PostThreadMessageA(GetCurrentThreadId(), WM_USER, 0, 0);
-    MSG msg{};
-    probe->getHeld = GetMessageA(&msg, nullptr, 0, 0);
-    probe->messageHeld = msg.message;
-    probe->wasHeld = QzSetThreadTerminable(TRUE);
-    probe->waitAfter = WaitForSingleObject(probe->gate, INFINITE);
-    return 0;
-}
-
-TEST(LayerThreads, HeldTerminationPointsAnswerAsUsualUntilReleased) {
-    HoldProbe probe;
-    HANDLE thread =
-        reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, HoldTheTermination, &probe, 0, nullptr));
+    // The calls that the ended threads were inside still work for everyone else.
+    Probe probe;
+    unsigned id = 0;
+    HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, BlockInWait, &probe, 0, &id));
     ASSERT_NE(thread, nullptr);
-    EXPECT_TRUE(TerminateThread(thread, 0));
+    while (probe.reached < 1) {
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(PostThreadMessageA(id, WM_USER, 0, 0));
+    EXPECT_TRUE(SetEvent(probe.gate));
     EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
-    EXPECT_EQ(probe.wasTerminable, TRUE);
-    EXPECT_EQ(probe.pointHeld, FALSE);
-    EXPECT_EQ(probe.waitHeld, WAIT_OBJECT_0);
-    EXPECT_EQ(probe.getHeld, TRUE);
-    EXPECT_EQ(probe.messageHeld, static_cast<UINT>(WM_USER));
-    EXPECT_EQ(probe.wasHeld, FALSE);
-    EXPECT_EQ(probe.waitAfter, WAIT_FAILED); // still pending
+    EXPECT_EQ(probe.reached, 2);
+    CloseHandle(thread);
+}
+
+// A thread that has blocked every signal is still ended in the layer's waits.
+unsigned int WINAPI BlockSignalsThenWait(void* p) {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    return BlockInWait(p);
+}
+
+TEST(LayerThreads, TerminateEndsAThreadThatBlocksSignalsInItsWait) {
+    Probe probe;
+    HANDLE thread =
+        reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, BlockSignalsThenWait, &probe, 0, nullptr));
+    ASSERT_NE(thread, nullptr);
+    while (probe.reached < 1) {
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(TerminateThread(thread, 3));
+    EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0);
+    SetEvent(probe.gate);
+    EXPECT_EQ(probe.reached, 1);
     CloseHandle(thread);
 }
 

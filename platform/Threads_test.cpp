@@ -163,10 +163,61 @@ TEST(Threads, TerminateEndsAThreadBlockedInAWait) {
     ASSERT_NE(thread, nullptr);
     EXPECT_TRUE(TerminateThread(thread, 9));
     EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
-    // What ran after the wait differs: nothing on Windows; on the Linux layer the rest of the thread, which
-    // the failed wait let return (Threads_linux_test.cpp).
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeThread(thread, &code));
+    EXPECT_EQ(code, 9u);
+    SetEvent(gate.h);
+    Sleep(20);
+    EXPECT_EQ(args.reached, 1); // nothing after the wait ran
     EXPECT_TRUE(CloseHandle(thread));
     EXPECT_FALSE(PostThreadMessageA(id, WM_USER, 0, 0)); // its queue went with it (wine's error code differs)
+}
+
+struct Sentinel {
+    std::atomic<int>* destroyed;
+    ~Sentinel() { ++*destroyed; }
+};
+
+struct EndArgs {
+    std::atomic<int> destroyed{0}, after{0};
+};
+
+// _endthreadex inside a handler that swallows everything, under a frame with a destructor.
+unsigned int WINAPI EndInsideACatch(void* p) {
+    auto* args = static_cast<EndArgs*>(p);
+    Sentinel sentinel{&args->destroyed};
+    try {
+        throw 1;
+    } catch (...) {
+        _endthreadex(5);
+    }
+    ++args->after;
+    return 0;
+}
+
+unsigned int WINAPI ReturnSix(void*) {
+    return 6;
+}
+
+TEST(Threads, ExitCodeOfAThreadThatReturnedOrEndedItself) {
+    struct Case {
+        const char* name;
+        unsigned int(WINAPI* start)(void*);
+        DWORD code;
+    };
+    for (const Case& c : {Case{"returned", ReturnSix, 6}, Case{"_endthreadex inside a catch", EndInsideACatch, 5}}) {
+        SCOPED_TRACE(c.name);
+        EndArgs args;
+        HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, c.start, &args, 0, nullptr));
+        ASSERT_NE(thread, nullptr);
+        EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+        DWORD code = 0;
+        EXPECT_TRUE(GetExitCodeThread(thread, &code));
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(args.after, 0);
+        EXPECT_EQ(args.destroyed, 0); // nothing was unwound
+        EXPECT_TRUE(CloseHandle(thread));
+    }
 }
 
 TEST(Messages, PostToAThreadThatHasEnded) {

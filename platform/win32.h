@@ -26,15 +26,6 @@
 
 #define PLATFORM_API
 
-// The Linux layer's termination points tell a terminated thread to end (platform/win32api/Threads.h); the
-// Windows kernel ends a thread anywhere, so here no thread is ever told, and there is nothing to hold back.
-inline BOOL QzThreadTerminationPoint() {
-    return FALSE;
-}
-inline BOOL QzSetThreadTerminable(BOOL) {
-    return TRUE;
-}
-
 #else
 
 #ifdef QZ_PLATFORM_BUILD

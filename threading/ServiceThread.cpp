@@ -4,29 +4,9 @@
 #include <ctime>
 #include <exception>
 
-namespace {
-
-// The Linux layer's termination points answer at once on a worker that is being terminated
-// (platform/win32api/Threads.h). The operations of this class keep their waits, so that one called on another
-// object from such a worker still sees the start handshake through, tells a running worker from an ended one
-// and waits for a worker's end before it releases the handle. No-op on Windows.
-class TerminationHold {
-public:
-    TerminationHold() : previous_(QzSetThreadTerminable(FALSE)) {}
-    ~TerminationHold() { QzSetThreadTerminable(previous_); }
-    TerminationHold(const TerminationHold&) = delete;
-    TerminationHold& operator=(const TerminationHold&) = delete;
-
-private:
-    const BOOL previous_;
-};
-
-} // namespace
-
 CServiceThread::CServiceThread() : m_bKeepRunning(false), m_uThreadID(0), m_hThreadHandle(nullptr) {}
 
 CServiceThread::~CServiceThread() {
-    const TerminationHold hold;
     if (CServiceThread::IsRuning()) {
         m_bKeepRunning = false;
         WaitForSingleObject(m_hThreadHandle, INFINITE);
@@ -51,7 +31,6 @@ void CServiceThread::ReleaseHandle() {
 }
 
 bool CServiceThread::IsRuning() {
-    const TerminationHold hold;
     if (!m_hThreadHandle) {
         return false;
     }
@@ -59,7 +38,6 @@ bool CServiceThread::IsRuning() {
 }
 
 bool CServiceThread::StartThead() {
-    const TerminationHold hold;
     if (IsRuning()) {
         return false;
     }
@@ -94,7 +72,6 @@ bool CServiceThread::StartThead() {
 }
 
 bool CServiceThread::StopThread(DWORD dwMillSeconds) {
-    const TerminationHold hold;
     if (IsRuning()) {
         m_bKeepRunning = false;
         if (WaitForSingleObject(m_hThreadHandle, dwMillSeconds) == WAIT_TIMEOUT) {
@@ -106,31 +83,14 @@ bool CServiceThread::StopThread(DWORD dwMillSeconds) {
 }
 
 bool CServiceThread::TerminateThread(DWORD dwExitCode) {
-    BOOL requested = FALSE;
-    {
-        const TerminationHold hold;
-        if (!IsRuning()) {
-            ReleaseHandle();
-            return true;
-        }
-        requested = ::TerminateThread(m_hThreadHandle, dwExitCode);
-        if (GetCurrentThreadId() != m_uThreadID) {
-            // The platform's termination is asynchronous (on the Linux layer the worker ends only once its
-            // code has seen the request): until the handle is signalled the worker may still be running code
-            // of this object.
-            WaitForSingleObject(m_hThreadHandle, INFINITE);
-            ReleaseHandle();
-            return true;
-        }
-    }
-    // Called from the worker's own cycle, which cannot wait for its own end. Its handle stays held until
-    // released, as for a worker that ended by itself. On the Linux layer the request is now pending and the
-    // worker ends once the cycle has returned. On Windows the kernel ends the thread itself, which wine does
-    // a moment after the call has returned: the cycle must not run on meanwhile, so the thread waits for its
-    // own end, which never comes back.
-    if (requested && !QzThreadTerminationPoint()) {
+    if (IsRuning()) {
+        ::TerminateThread(m_hThreadHandle, dwExitCode);
+        // The platform may end the thread a moment after its call has returned (wine does): until the handle
+        // is signalled the worker may still be running code of this object. Called from the worker's own
+        // cycle, the thread ends in one of the two calls.
         WaitForSingleObject(m_hThreadHandle, INFINITE);
     }
+    ReleaseHandle();
     return true;
 }
 
@@ -152,8 +112,8 @@ bool CServiceThread::PostThreadMessage(UINT uMessage, WPARAM wParam, LPARAM lPar
 namespace {
 
 // Inside a handler: whether the exception is foreign, one that std::exception_ptr cannot hold. The forced
-// unwinding of an override that ends its thread through _endthreadex on the Linux layer is one; it must go
-// on (swallowing it aborts the process), and no foreign exception is the library's to drop.
+// unwinding of an override that ends its thread through pthread_exit is one; it must go on (swallowing it
+// aborts the process), and no foreign exception is the library's to drop.
 bool IsForeign() {
     return !std::current_exception();
 }
@@ -180,11 +140,9 @@ unsigned int WINAPI CServiceThread::ThreadFunction(void* pThreadData) {
     const bool bSuccess = pThreadStartParam->bSuccess;
     SetEvent(pThreadStartParam->hHandshakeEvent);
 
-    // A worker that TerminateThread has asked to end (only the Linux layer asks; the Windows kernel ends the
-    // thread itself) begins no further cycle and skips its stop event. The member waits for that end.
     if (bSuccess) {
         for (;;) {
-            if (QzThreadTerminationPoint() || !pServiceThread->m_bKeepRunning) {
+            if (!pServiceThread->m_bKeepRunning) {
                 break;
             }
             try {
@@ -199,13 +157,11 @@ unsigned int WINAPI CServiceThread::ThreadFunction(void* pThreadData) {
         }
     }
 
-    if (!QzThreadTerminationPoint()) {
-        try {
-            pServiceThread->OnThreadStopEvent();
-        } catch (...) {
-            if (IsForeign()) {
-                throw;
-            }
+    try {
+        pServiceThread->OnThreadStopEvent();
+    } catch (...) {
+        if (IsForeign()) {
+            throw;
         }
     }
 

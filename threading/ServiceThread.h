@@ -25,18 +25,11 @@
 /// TerminateThread has returned, the worker has gone: it runs no more code of the object, touches none of its
 /// memory and never runs its stop event.
 ///
-/// Forced termination: on Windows the kernel ends the worker wherever it is, running none of its code, and
-/// TerminateThread waits until the thread has gone. The Linux layer cannot end a thread safely at an
-/// arbitrary point, so there TerminateThread asks the worker to end and waits for it. From then on the
-/// worker's termination points answer at once instead of waiting: WaitForSingleObject fails (WAIT_FAILED,
-/// ERROR_OPERATION_ABORTED), GetMessageA gives WM_QUIT with the exit code in wParam, QzThreadTerminationPoint
-/// gives TRUE. Nothing is thrown or unwound, so a `catch (...)` in an override is never reached by it. The
-/// cycle in progress runs on to its end, and the worker begins no further cycle and skips its stop event. A
-/// cycle that reaches no termination point (a long computation) is waited for until it returns by itself: a
-/// computation that should end sooner asks QzThreadTerminationPoint now and then and returns when it answers
-/// TRUE. A cycle that never returns, or that retries its failed waits for ever, keeps TerminateThread waiting
-/// for ever. The operations of this class are no termination points: called on another object from a worker
-/// that is being terminated, they wait and answer as usual. See platform/win32api/Threads.h.
+/// Forced termination: TerminateThread ends the worker wherever it is, on every target (on the Linux layer as
+/// the platform/win32api/Threads.h header describes): none of its code runs any more, nothing is unwound (no
+/// destructor of its frames runs, no `catch (...)` of an override sees anything) and its stop event never
+/// runs. What the worker held stays as it was: a CThreadLock it held stays held for good, and what its frames
+/// owned is never freed. The worker's stack stays mapped for the rest of the process.
 #pragma once
 
 #include "platform/ModuleExport.h"
@@ -63,15 +56,13 @@ public:
     /// Clears the run flag of a running worker and waits for it up to dwMillSeconds (INFINITE: no limit, 0:
     /// no wait). True once no worker is left (its handle released); false when it still runs at the time-out.
     virtual bool StopThread(DWORD dwMillSeconds);
-    /// Ends the worker by force, without its stop event, waits until it has gone (see above for a cycle that
-    /// reaches no termination point on the Linux layer) and releases it. Always true. Called from the
-    /// worker's own cycle, it cannot wait: on Windows it does not return; on the Linux layer the worker ends
-    /// once the cycle has returned; the ended worker's handle stays held until released. The worker reads the
-    /// handle there, so it may make that call only after something of the host's (an event it sets once
-    /// StartThead has returned) has told it that the handle is stored.
+    /// Ends the worker by force, without its stop event, waits until it has gone and releases it. Always
+    /// true. Called from the worker's own cycle, it does not return: the worker ends there, and its handle
+    /// stays held until released. The worker reads the handle there, so it may make that call only after
+    /// something of the host's (an event it sets once StartThead has returned) has told it that the handle is
+    /// stored.
     ///
-    /// @param dwExitCode the worker's exit code; on the Linux layer it reaches the worker as WM_QUIT's
-    ///        wParam and is not kept
+    /// @param dwExitCode the worker's exit code, which its handle gives (GetExitCodeThread)
     virtual bool TerminateThread(DWORD dwExitCode);
 
 protected:

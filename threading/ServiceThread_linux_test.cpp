@@ -138,96 +138,56 @@ private:
     }
 };
 
-TEST(ServiceThreadOnLinux, TerminationFailsTheCyclesWaitAndSkipsTheStopEvent) {
+TEST(ServiceThreadOnLinux, TerminationInAWaitUnwindsNothingAndSkipsTheStopEvent) {
     const LONG live = QzLiveKernelObjects();
     {
         WaitAnswer worker;
         ASSERT_TRUE(worker.StartThead());
         ASSERT_TRUE(worker.inCycle.Wait());
         EXPECT_TRUE(worker.TerminateThread(0));
-        // The worker has gone by now: its cycle returned from the failed wait by its ordinary path.
-        EXPECT_EQ(worker.result, WAIT_FAILED);
-        EXPECT_EQ(worker.error, static_cast<DWORD>(ERROR_OPERATION_ABORTED));
-        EXPECT_EQ(worker.destroyed, 1);
+        // The worker has gone inside its wait: the wait never answered and its frame was not unwound.
+        EXPECT_EQ(worker.result, 0u);
+        EXPECT_EQ(worker.destroyed, 0);
         EXPECT_EQ(worker.stops, 0);
         EXPECT_EQ(QzLiveKernelObjects(), live + 3); // the worker's own three events
     }
     EXPECT_EQ(QzLiveKernelObjects(), live);
 }
 
-// Each kind of cycle, ended by TerminateThread in the destructor: the cycle in progress runs to its end (a
-// computation without termination point is waited for), and nothing of the worker is left.
-TEST(ServiceThreadOnLinux, TerminateLetsTheCycleInProgressEndAndLeavesNothingBehind) {
+// Each kind of cycle, the message calls among them, ended by TerminateThread in the destructor: nothing of the
+// worker is left in the layer.
+TEST(ServiceThreadOnLinux, TerminateLeavesNothingBehind) {
     using qz_test::ForcedCycle;
     struct Case {
         const char* name;
         ForcedCycle cycle;
-        std::chrono::milliseconds busyFor;
-        int times;
     };
     const Case cases[] = {
-        {"100 ms of computation", ForcedCycle::Busy, std::chrono::milliseconds(100), 1},
-        {"busy", ForcedCycle::Busy, std::chrono::milliseconds(0), 200},
-        {"blocked in WaitForSingleObject", ForcedCycle::BlockedInWait, std::chrono::milliseconds(0), 200},
-        {"blocked in GetMessageA", ForcedCycle::BlockedInGetMessage, std::chrono::milliseconds(0), 200},
-        {"catching around a wait", ForcedCycle::CatchingInWait, std::chrono::milliseconds(0), 200},
+        {"computing", ForcedCycle::Busy},
+        {"blocked in WaitForSingleObject", ForcedCycle::BlockedInWait},
+        {"blocked in GetMessageA", ForcedCycle::BlockedInGetMessage},
+        {"polling PeekMessageA, then Sleep", ForcedCycle::PollingMessages},
+        {"waiting in Lock() for the host's lock", ForcedCycle::WaitingForLock},
     };
     for (const Case& c : cases) {
+        if (c.cycle == ForcedCycle::Busy && !qz_test::kEndsPureComputation) {
+            continue;
+        }
         SCOPED_TRACE(c.name);
-        for (int i = 0; i < c.times; ++i) {
+        for (int i = 0; i < 200; ++i) {
             qz_test::ForcedEndTrace trace;
+            CThreadLockHandle held(&trace.hostLock, c.cycle == ForcedCycle::WaitingForLock);
             const LONG live = QzLiveKernelObjects();
-            auto* worker = new qz_test::Terminating(c.cycle, trace, c.busyFor);
+            auto* worker = new qz_test::Terminating(c.cycle, trace);
             ASSERT_TRUE(worker->StartThead()) << i;
             ASSERT_TRUE(trace.inCycle.Wait()) << i;
             delete worker;
-            ASSERT_EQ(trace.cyclesEnded, trace.cyclesBegun) << i;
+            ASSERT_EQ(trace.cyclesEnded, 0) << i;
             ASSERT_EQ(trace.stops, 0) << i;
             ASSERT_EQ(trace.caught, 0) << i;
             ASSERT_EQ(QzLiveKernelObjects(), live) << i;
         }
     }
-}
-
-// A cycle that, once its worker is being terminated, runs a worker of its own from start to stop.
-class Manager : public CServiceThread {
-public:
-    ~Manager() override { TerminateThread(0); }
-    qz_test::Event inCycle;
-    std::atomic<bool> started{false}, running{false}, stopped{false};
-    std::atomic<int> innerStops{-1};
-
-private:
-    bool OnThreadRun() override {
-        inCycle.Set();
-        while (!QzThreadTerminationPoint()) {
-            std::this_thread::yield();
-        }
-        {
-            Worker inner(Start::True, Cycle::Block);
-            started = inner.StartThead();
-            running = inner.IsRuning();
-            inner.gate.Set();
-            stopped = inner.StopThread(INFINITE);
-            innerStops = inner.stops.load();
-        }
-        return true;
-    }
-};
-
-TEST(ServiceThreadOnLinux, ItsOwnOperationsWorkOnAWorkerBeingTerminated) {
-    const LONG live = QzLiveKernelObjects();
-    {
-        Manager manager;
-        ASSERT_TRUE(manager.StartThead());
-        ASSERT_TRUE(manager.inCycle.Wait());
-        EXPECT_TRUE(manager.TerminateThread(0));
-        EXPECT_TRUE(manager.started);
-        EXPECT_TRUE(manager.running);
-        EXPECT_TRUE(manager.stopped);
-        EXPECT_EQ(manager.innerStops, 1);
-    }
-    EXPECT_EQ(QzLiveKernelObjects(), live);
 }
 
 // Reads the run flag, which only the failure paths below need to see.
@@ -277,8 +237,10 @@ TEST(ServiceThreadOnLinux, StartFailsCleanlyWhenThePlatformHasNoResources) {
 
 } // namespace
 
-// A worker ended inside GetMessageA in its destructor: once TerminateThread has returned it has gone, without
-// its stop event, in each of a thousand rounds (ended wherever it is, or once its cycle has begun).
-TEST(ServiceThreadOnLinux, ThousandWorkersEndedByForceInGetMessage) {
+// Workers ended inside the message calls in their destructor (the other kinds run on every target): once
+// TerminateThread has returned each has gone, without its stop event, in each of a thousand rounds (ended
+// wherever it is, or once its cycle has begun).
+TEST(ServiceThreadOnLinux, ThousandWorkersEndedByForceInTheMessageCalls) {
     EXPECT_EQ(qz_test::RunForcedEnds(qz_test::ForcedCycle::BlockedInGetMessage, 0, 1000), 0);
+    EXPECT_EQ(qz_test::RunForcedEnds(qz_test::ForcedCycle::PollingMessages, 0, 1000), 0);
 }

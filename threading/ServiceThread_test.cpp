@@ -221,53 +221,53 @@ TEST(ServiceThread, TerminateAfterTheWorkerEndedOnlyReleasesIt) {
     EXPECT_EQ(worker.stops, 1);
 }
 
-// The workers a derived class may end by force in its destructor.
+// The workers a derived class may end by force in its destructor. Ending a thread inside GetMessageA is left
+// to the Linux layer's tests: under wine the platform's TerminateThread can land while the thread holds the
+// message system's own lock, after which every message call of the process waits for ever.
 struct ForcedCase {
     const char* name;
     qz_test::ForcedCycle cycle;
 };
-// Ending a thread inside GetMessageA is left to the Linux layer's tests: under wine the platform's
-// TerminateThread can land while the thread holds the message system's own lock, after which every message
-// call of the process waits for ever (the platform's forced termination ends a thread wherever it is).
 const ForcedCase kForcedCases[] = {
-    {"busy", qz_test::ForcedCycle::Busy},
+    {"computing", qz_test::ForcedCycle::Busy},
     {"blocked in WaitForSingleObject", qz_test::ForcedCycle::BlockedInWait},
     {"catching around a wait", qz_test::ForcedCycle::CatchingInWait},
+    {"looping on Sleep(1)", qz_test::ForcedCycle::Sleeping},
+    {"polling PeekMessageA, then Sleep", qz_test::ForcedCycle::PollingMessages},
+    {"waiting in Lock() for the host's lock", qz_test::ForcedCycle::WaitingForLock},
+    {"retrying a timed wait", qz_test::ForcedCycle::RetryingWait},
 };
 
-// Once TerminateThread has returned, the worker has gone: the rest of the destruction cannot meet it (the
-// sanitizers watch the memory), it never ran its stop event, and no exception reached the cycle's handler.
-void ExpectEndedByForce(const qz_test::ForcedEndTrace& trace, UINT id) {
-    EXPECT_FALSE(PostThreadMessageA(id, WM_NULL, 0, 0)); // its queue went with it
-    EXPECT_EQ(trace.stops, 0);
-    EXPECT_EQ(trace.caught, 0);
+bool Skipped(const ForcedCase& c) {
+    return c.cycle == qz_test::ForcedCycle::Busy && !qz_test::kEndsPureComputation;
 }
 
-TEST(ServiceThread, TerminateInTheDestructorDuringALongComputation) {
-    qz_test::ForcedEndTrace trace;
-    auto* worker =
-        new qz_test::Terminating(qz_test::ForcedCycle::Busy, trace, std::chrono::milliseconds(100));
-    ASSERT_TRUE(worker->StartThead());
-    ASSERT_TRUE(trace.inCycle.Wait());
-    const UINT id = worker->GetThreadID();
-    delete worker;
-    ExpectEndedByForce(trace, id);
-}
-
-TEST(ServiceThread, TerminateInTheDestructorDuringAWait) {
+// Once TerminateThread has returned, the worker has gone wherever it was: the rest of the destruction cannot
+// meet it (the sanitizers watch the memory), no more of its code runs, it never ran its stop event, and
+// nothing reached the cycle's handler.
+TEST(ServiceThread, TerminateInTheDestructorEndsTheWorkerWhereverItIs) {
     for (const ForcedCase& c : kForcedCases) {
-        if (c.cycle == qz_test::ForcedCycle::Busy) {
+        if (Skipped(c)) {
             continue;
         }
         SCOPED_TRACE(c.name);
         qz_test::ForcedEndTrace trace;
+        CThreadLockHandle held(&trace.hostLock, c.cycle == qz_test::ForcedCycle::WaitingForLock);
         auto* worker = new qz_test::Terminating(c.cycle, trace);
         ASSERT_TRUE(worker->StartThead());
         ASSERT_TRUE(trace.inCycle.Wait());
+        Sleep(5); // into its loop or its wait
         const UINT id = worker->GetThreadID();
         delete worker;
-        ExpectEndedByForce(trace, id);
-        EXPECT_EQ(trace.cyclesBegun, 1); // no cycle began after the termination
+        const long rounds = trace.rounds;
+        held.UnLock();
+        Sleep(20);
+        EXPECT_EQ(trace.rounds, rounds); // nothing more ran
+        EXPECT_FALSE(PostThreadMessageA(id, WM_NULL, 0, 0)); // its queue went with it
+        EXPECT_EQ(trace.cyclesBegun, 1);
+        EXPECT_EQ(trace.cyclesEnded, 0);
+        EXPECT_EQ(trace.stops, 0);
+        EXPECT_EQ(trace.caught, 0);
     }
 }
 
@@ -278,6 +278,9 @@ TEST(ServiceThread, ThousandWorkersOfEachKindEndedByForceInTheirDestructor) {
     constexpr int kRoundsPerProcess = 250;
     GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process, not a fork of this one
     for (const ForcedCase& c : kForcedCases) {
+        if (Skipped(c) || c.cycle == qz_test::ForcedCycle::PollingMessages) {
+            continue; // the message calls: as for GetMessageA above
+        }
         SCOPED_TRACE(c.name);
         for (int first = 0; first < kRounds; first += kRoundsPerProcess) {
             EXPECT_EXIT(std::exit(qz_test::RunForcedEnds(c.cycle, first, kRoundsPerProcess)),
@@ -287,14 +290,37 @@ TEST(ServiceThread, ThousandWorkersOfEachKindEndedByForceInTheirDestructor) {
     }
 }
 
-// The cycle's own call cannot wait for the worker's end: it ends the worker (on Windows at once, on the Linux
-// layer once the cycle has returned) without its stop event, and the ended worker stays held until released.
+// What the worker held stays held: a lock it owned is never free again, as on Windows.
+TEST(ServiceThread, ALockTheTerminatedWorkerHeldStaysHeld) {
+    // The lock cannot be destroyed while it is owned and waited for: it stays for the rest of the process.
+    static qz_test::ForcedEndTrace* trace = new qz_test::ForcedEndTrace;
+    auto* holder = new qz_test::Terminating(qz_test::ForcedCycle::HoldingLock, *trace);
+    ASSERT_TRUE(holder->StartThead());
+    ASSERT_TRUE(trace->inCycle.Wait());
+    delete holder;
+
+    qz_test::ForcedEndTrace waiting;
+    auto* waiter = new qz_test::Terminating(qz_test::ForcedCycle::WaitingForLock, waiting);
+    waiting.sharedLock = &trace->hostLock;
+    ASSERT_TRUE(waiter->StartThead());
+    ASSERT_TRUE(waiting.inCycle.Wait());
+    Sleep(50);
+    EXPECT_EQ(waiting.cyclesEnded, 0); // still waiting for the lock
+    delete waiter;
+}
+
+// The cycle's own call ends the worker there, without its stop event; the ended worker stays held until
+// released.
 TEST(ServiceThread, TerminateFromTheWorkersOwnCycle) {
     Worker worker(Start::True, Cycle::TerminateItself);
     ASSERT_TRUE(worker.StartThead());
     worker.Release();
     ASSERT_EQ(WaitForSingleObject(worker.GetThreadHandle(), INFINITE), WAIT_OBJECT_0);
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeThread(worker.GetThreadHandle(), &code));
+    EXPECT_EQ(code, 11u);
     EXPECT_EQ(worker.cycles, 1);
+    EXPECT_EQ(worker.cyclesAfterTerminate, 0);
     EXPECT_EQ(worker.stops, 0);
     EXPECT_NE(worker.GetThreadHandle(), nullptr);
     EXPECT_TRUE(worker.StopThread(INFINITE));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "threading/ServiceThread.h"
+#include "threading/ThreadLock.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,7 @@ public:
 
     std::atomic<int> starts{0}, cycles{0}, stops{0};
     std::atomic<int> cyclesAtStop{-1};
+    std::atomic<int> cyclesAfterTerminate{0};
     std::atomic<DWORD> startThread{0}, cycleThread{0}, stopThread{0};
     std::atomic<int> randAtStart{-1};
     Event inCycle;             // set once a cycle has begun
@@ -119,7 +121,8 @@ private:
         case Cycle::TerminateItself:
             // The handle that StartThead stores is the worker's to read only once the host has let it on.
             gate.Wait();
-            TerminateThread(0);
+            TerminateThread(11);
+            ++cyclesAfterTerminate;
             return true;
         }
         return false;
@@ -139,22 +142,28 @@ private:
 // What a worker ended by force did, kept outside the worker so that it can be read once the object is gone.
 struct ForcedEndTrace {
     std::atomic<int> cyclesBegun{0}, cyclesEnded{0}, stops{0}, caught{0};
-    Event inCycle; // set once a cycle has begun
+    std::atomic<long> rounds{0}; // of the cycles that loop
+    Event inCycle;               // set once a cycle has begun
+    CThreadLock hostLock;        // what a WaitingForLock cycle waits for; the host holds it meanwhile
+    CThreadLock* sharedLock = nullptr; // when set, the lock a WaitingForLock cycle waits for instead
 };
 
 enum class ForcedCycle {
-    Busy,                // computes without a termination point, in the object's own memory
+    Busy,                // computes, calling nothing, in the object's own memory
     BlockedInWait,       // waits for an event that nobody sets
     BlockedInGetMessage, // waits for a message that nobody posts
     CatchingInWait,      // the same wait inside a catch (...) that does not rethrow
+    Sleeping,            // loops on Sleep(1)
+    PollingMessages,     // polls PeekMessageA(..., PM_REMOVE), then Sleep(1)
+    WaitingForLock,      // waits in Lock() for a CThreadLock that the terminating host thread holds
+    RetryingWait,        // retries a timed WaitForSingleObject until it succeeds, which it never does
+    HoldingLock,         // takes the trace's lock, then waits for an event that nobody sets
 };
 
 // A derived class that ends its worker with TerminateThread in its own destructor.
 class Terminating : public CServiceThread {
 public:
-    Terminating(ForcedCycle cycle, ForcedEndTrace& trace,
-                std::chrono::milliseconds busyFor = std::chrono::milliseconds(0))
-        : cycle_(cycle), trace_(trace), busyFor_(busyFor) {}
+    Terminating(ForcedCycle cycle, ForcedEndTrace& trace) : cycle_(cycle), trace_(trace) {}
     ~Terminating() override { TerminateThread(7); }
 
 private:
@@ -170,7 +179,6 @@ private:
         switch (cycle_) {
         case ForcedCycle::Busy:
             Churn();
-            break;
         case ForcedCycle::BlockedInWait:
             never_.Wait();
             break;
@@ -186,6 +194,32 @@ private:
                 ++trace_.caught;
             }
             break;
+        case ForcedCycle::Sleeping:
+            for (;;) {
+                Sleep(1);
+                ++trace_.rounds;
+            }
+        case ForcedCycle::PollingMessages:
+            for (;;) {
+                MSG msg;
+                PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
+                Sleep(1);
+                ++trace_.rounds;
+            }
+        case ForcedCycle::WaitingForLock: {
+            CThreadLockHandle holder(trace_.sharedLock ? trace_.sharedLock : &trace_.hostLock, true);
+            break;
+        }
+        case ForcedCycle::HoldingLock: {
+            CThreadLockHandle holder(&trace_.hostLock, true);
+            never_.Wait();
+            break;
+        }
+        case ForcedCycle::RetryingWait:
+            while (!never_.Wait(1)) {
+                ++trace_.rounds;
+            }
+            break;
         }
         ++trace_.cyclesEnded;
         return true;
@@ -196,22 +230,28 @@ private:
         return true;
     }
 
-    // At least one round, then rounds until busyFor_ has passed.
-    void Churn() {
-        const auto end = std::chrono::steady_clock::now() + busyFor_;
-        do {
+    [[noreturn]] void Churn() {
+        for (;;) {
             for (int i = 0; i < 1000; ++i) {
                 state_ = state_ * 6364136223846793005u + 1442695040888963407u;
             }
-        } while (std::chrono::steady_clock::now() < end);
+            ++trace_.rounds;
+        }
     }
 
     const ForcedCycle cycle_;
     ForcedEndTrace& trace_;
-    const std::chrono::milliseconds busyFor_;
     Event never_;
     uint64_t state_ = 1;
 };
+
+// Under ThreadSanitizer a signal reaches a thread only at its next call that the sanitizer intercepts, so the
+// Linux layer cannot end a thread that computes without calling anything (platform/README.md).
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kEndsPureComputation = false;
+#else
+constexpr bool kEndsPureComputation = true;
+#endif
 
 // Waits until the thread of that id has gone: a thread's queue goes with it, so posting to it fails.
 inline void WaitUntilGone(DWORD id) {
@@ -225,6 +265,7 @@ inline void WaitUntilGone(DWORD id) {
 inline int RunForcedEnds(ForcedCycle cycle, int first, int count) {
     for (int i = first; i < first + count; ++i) {
         ForcedEndTrace trace;
+        CThreadLockHandle held(&trace.hostLock, cycle == ForcedCycle::WaitingForLock);
         auto* worker = new Terminating(cycle, trace);
         if (!worker->StartThead()) {
             std::fprintf(stderr, "round %d: no start\n", i);
@@ -238,9 +279,9 @@ inline int RunForcedEnds(ForcedCycle cycle, int first, int count) {
         const UINT id = worker->GetThreadID();
         delete worker;
         const bool gone = !PostThreadMessageA(id, WM_NULL, 0, 0);
-        if (!gone || trace.stops != 0 || trace.caught != 0) {
-            std::fprintf(stderr, "round %d: gone %d, stop events %d, caught %d\n", i, gone,
-                         trace.stops.load(), trace.caught.load());
+        if (!gone || trace.stops != 0 || trace.caught != 0 || trace.cyclesEnded != 0) {
+            std::fprintf(stderr, "round %d: gone %d, stop events %d, caught %d, cycles ended %d\n", i, gone,
+                         trace.stops.load(), trace.caught.load(), trace.cyclesEnded.load());
             return 1;
         }
     }

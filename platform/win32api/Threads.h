@@ -16,17 +16,18 @@
 //    reused within a process (Windows reuses them).
 //  - There are no windows here: GetMessageA and PeekMessageA read the thread's own queue, for a null window
 //    or (HWND)-1; any other window is refused as invalid.
-//  - TerminateThread has no safe form on POSIX, and the layer does not pretend to one: it ends no thread
-//    itself. It marks the thread as one to end, wakes the wait the thread is in and returns at once. From
-//    then on the thread's termination points answer at once instead of waiting: WaitForSingleObject fails
-//    (WAIT_FAILED, ERROR_OPERATION_ABORTED), GetMessageA gives WM_QUIT with the exit code in wParam, and
-//    QzThreadTerminationPoint gives TRUE; they keep answering so on every later call. Nothing is thrown or
-//    unwound: the thread's code goes on, sees those answers and ends by returning (Windows runs none of the
-//    thread's code after the call). A thread that reaches no termination point, or that ignores their
-//    answers, is not ended (CServiceThread::TerminateThread waits until its cycle returns). Other calls,
-//    PeekMessageA and EnterCriticalSection among them, work as usual. QzSetThreadTerminable lets code that
-//    must see its waits through hold the answers back. The exit code is not kept (this layer has no
-//    GetExitCodeThread). Only threads of _beginthreadex can be terminated.
+//  - TerminateThread ends a thread of _beginthreadex wherever it is, as on Windows: none of its code runs
+//    after the call has returned, nothing is unwound (no destructor of its frames runs, no `catch (...)` sees
+//    anything), and its handle is signalled with the exit code. The call returns once the thread has ended
+//    (on Windows it may return a moment before). It costs what it costs on Windows: the thread's stack stays
+//    mapped for the rest of the process (a pointer into it stays valid; about 8 MiB of address space and
+//    the pages the thread touched, some 12 KiB), a lock the thread held stays held (a CRITICAL_SECTION it
+//    owned is never free again), and what its frames owned is never freed. A thread ended while inside the
+//    C library (malloc, stdio) may leave that library's lock held, as Windows warns of its heap lock.
+//    The layer's own calls are never cut short: a thread that is inside one when TerminateThread comes
+//    ends as it leaves it, and one that waits in one (WaitForSingleObject, GetMessageA, Sleep, a contended
+//    EnterCriticalSection) is woken and ends there. Elsewhere the layer's signal, SIGRTMIN + 3, ends it; see
+//    platform/README.md for what a host that uses signals must know.
 //  - Named events and creation flags of _beginthreadex are not supported: CreateEventA fails with
 //    ERROR_NOT_SUPPORTED for a name, _beginthreadex fails (errno EINVAL) for any flag.
 //
@@ -71,8 +72,7 @@ PLATFORM_API BOOL WINAPI SetEvent(HANDLE hEvent);
 PLATFORM_API BOOL WINAPI ResetEvent(HANDLE hEvent);
 
 // Waits until the object is signalled (a thread is once it has ended) or the time-out in milliseconds has
-// passed; 0 only tests, INFINITE waits without limit. A termination point: on a thread that is to end, it
-// fails at once with ERROR_OPERATION_ABORTED, and a wait in progress is woken to fail so.
+// passed; 0 only tests, INFINITE waits without limit.
 PLATFORM_API DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
 
 // Drops the handle. The object goes once nothing uses it any more (a running thread uses its own).
@@ -83,28 +83,27 @@ PLATFORM_API BOOL WINAPI CloseHandle(HANDLE hObject);
 PLATFORM_API uintptr_t _beginthreadex(void* security, unsigned stack_size,
                                       unsigned(WINAPI* start_address)(void*), void* arglist,
                                       unsigned initflag, unsigned* thrdaddr);
-// Ends the calling thread; its handle becomes signalled. It ends it by the forced unwinding of pthread_exit:
-// the destructors of the thread's frames run, and a `catch (...)` on the way must rethrow (inside it,
-// std::current_exception() is empty).
+// Ends the calling thread at once, as ExitThread does on Windows: nothing is unwound (no destructor of the
+// thread's frames runs, no handler sees anything); the exit code is retval and the handle becomes signalled.
+// Called on a thread that _beginthreadex did not start, it ends the thread through pthread_exit.
 [[noreturn]] PLATFORM_API void _endthreadex(unsigned retval);
 
-// Marks a thread started by _beginthreadex as one to end and returns at once (see above). FALSE with
-// ERROR_INVALID_HANDLE for a handle that names no thread.
+// Ends a thread started by _beginthreadex (see above) with that exit code and returns once it has ended;
+// called on the calling thread's own handle, it does not return. FALSE with ERROR_INVALID_HANDLE for a
+// handle that names no thread.
 PLATFORM_API BOOL WINAPI TerminateThread(HANDLE hThread, DWORD dwExitCode);
+
+#define STILL_ACTIVE 259u
+
+// STILL_ACTIVE while the thread runs; then what its start function returned, what it gave _endthreadex, or
+// TerminateThread's exit code.
+PLATFORM_API BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode);
 
 PLATFORM_API DWORD WINAPI GetCurrentThreadId();
 
-// TRUE when TerminateThread has marked the calling thread as one to end (and its termination points answer).
-// A thread that computes for long without other termination points asks it now and then and ends when it
-// answers TRUE. (On Windows, win32.h makes it FALSE: the kernel ends a thread anywhere.)
-PLATFORM_API BOOL WINAPI QzThreadTerminationPoint();
-
-// Whether the calling thread's termination points answer to TerminateThread (TRUE, the start of every
-// thread) or wait and answer as usual (FALSE), as for code that must see its waits through, such as waiting
-// for another thread's end; returns the previous setting. Calls made meanwhile are answered as usual; the
-// termination stays pending and shows again once the setting is TRUE. (On Windows, win32.h makes it a no-op
-// that returns TRUE.)
-PLATFORM_API BOOL WINAPI QzSetThreadTerminable(BOOL bTerminable);
+// Suspends the calling thread for at least that many milliseconds (0: gives up the rest of its time slice;
+// INFINITE: for ever).
+PLATFORM_API void WINAPI Sleep(DWORD dwMilliseconds);
 
 // Thread messages.
 struct MSG {
@@ -130,8 +129,7 @@ PLATFORM_API BOOL WINAPI PostThreadMessageA(DWORD idThread, UINT Msg, WPARAM wPa
 
 // Takes the oldest message of the calling thread's queue whose number lies in [wMsgFilterMin,
 // wMsgFilterMax] (both 0: any message; WM_QUIT always matches), waiting for one. Returns 0 for WM_QUIT,
-// -1 for an invalid window, nonzero otherwise. A termination point: on a thread that is to end, it answers 0
-// at once with WM_QUIT, whose wParam is TerminateThread's exit code, and a wait in progress is woken for it.
+// -1 for an invalid window, nonzero otherwise.
 PLATFORM_API BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
 
 // Like GetMessageA without waiting: FALSE when no message matches. PM_REMOVE takes the message, PM_NOREMOVE
