@@ -201,8 +201,8 @@ namespace {
 pthread_key_t g_localsKey;
 pthread_once_t g_localsKeyOnce = PTHREAD_ONCE_INIT;
 __attribute__((tls_model("initial-exec"))) thread_local MessageLocals* t_messages = nullptr;
-alignas(MessageLocals) __attribute__((tls_model("initial-exec"))) thread_local unsigned char
-    t_messagesStorage[sizeof(MessageLocals)];
+alignas(MessageLocals) __attribute__((
+    tls_model("initial-exec"))) thread_local unsigned char t_messagesStorage[sizeof(MessageLocals)];
 
 void DestroyLocals(void* locals) {
     ReleaseMessageLocals(static_cast<MessageLocals*>(locals));

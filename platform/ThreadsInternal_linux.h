@@ -13,8 +13,8 @@
 
 #include <atomic>
 #include <cerrno>
-#include <ctime>
 #include <csetjmp>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <pthread.h>

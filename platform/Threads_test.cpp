@@ -205,7 +205,8 @@ TEST(Threads, ExitCodeOfAThreadThatReturnedOrEndedItself) {
         unsigned int(WINAPI* start)(void*);
         DWORD code;
     };
-    for (const Case& c : {Case{"returned", ReturnSix, 6}, Case{"_endthreadex inside a catch", EndInsideACatch, 5}}) {
+    for (const Case& c :
+         {Case{"returned", ReturnSix, 6}, Case{"_endthreadex inside a catch", EndInsideACatch, 5}}) {
         SCOPED_TRACE(c.name);
         EndArgs args;
         HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, c.start, &args, 0, nullptr));

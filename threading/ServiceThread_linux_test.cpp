@@ -154,8 +154,8 @@ TEST(ServiceThreadOnLinux, TerminationInAWaitUnwindsNothingAndSkipsTheStopEvent)
     EXPECT_EQ(QzLiveKernelObjects(), live);
 }
 
-// Each kind of cycle, the message calls among them, ended by TerminateThread in the destructor: nothing of the
-// worker is left in the layer.
+// Each kind of cycle, the message calls among them, ended by TerminateThread in the destructor: nothing of
+// the worker is left in the layer.
 TEST(ServiceThreadOnLinux, TerminateLeavesNothingBehind) {
     using qz_test::ForcedCycle;
     struct Case {

@@ -262,7 +262,7 @@ TEST(ServiceThread, TerminateInTheDestructorEndsTheWorkerWhereverItIs) {
         const long rounds = trace.rounds;
         held.UnLock();
         Sleep(20);
-        EXPECT_EQ(trace.rounds, rounds); // nothing more ran
+        EXPECT_EQ(trace.rounds, rounds);                     // nothing more ran
         EXPECT_FALSE(PostThreadMessageA(id, WM_NULL, 0, 0)); // its queue went with it
         EXPECT_EQ(trace.cyclesBegun, 1);
         EXPECT_EQ(trace.cyclesEnded, 0);

@@ -142,9 +142,9 @@ private:
 // What a worker ended by force did, kept outside the worker so that it can be read once the object is gone.
 struct ForcedEndTrace {
     std::atomic<int> cyclesBegun{0}, cyclesEnded{0}, stops{0}, caught{0};
-    std::atomic<long> rounds{0}; // of the cycles that loop
-    Event inCycle;               // set once a cycle has begun
-    CThreadLock hostLock;        // what a WaitingForLock cycle waits for; the host holds it meanwhile
+    std::atomic<long> rounds{0};       // of the cycles that loop
+    Event inCycle;                     // set once a cycle has begun
+    CThreadLock hostLock;              // what a WaitingForLock cycle waits for; the host holds it meanwhile
     CThreadLock* sharedLock = nullptr; // when set, the lock a WaitingForLock cycle waits for instead
 };
 

@@ -134,7 +134,7 @@ public:
 
 private:
     bool OnThreadRun() override {
-        WaitForSingleObject(m_hNever, INFINITE); // on Linux a termination point: fails once terminated
+        WaitForSingleObject(m_hNever, INFINITE); // TerminateThread ends the worker inside this wait
         return true;
     }
     bool OnThreadStopEvent() override {
