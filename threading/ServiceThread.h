@@ -62,7 +62,8 @@ public:
     /// something of the host's (an event it sets once StartThead has returned) has told it that the handle is
     /// stored.
     ///
-    /// @param dwExitCode the worker's exit code, which its handle gives (GetExitCodeThread)
+    /// @param dwExitCode the worker's exit code (GetExitCodeThread gives it while a handle to the worker is
+    ///        held, as after a worker's own call)
     virtual bool TerminateThread(DWORD dwExitCode);
 
 protected:
