@@ -26,28 +26,6 @@ long Futex(LONG* address, int op, LONG value) {
 // others sleep, a newcomer sleeps at once: more spinners would only take the line from the owner.
 constexpr int kMaxSpinDelay = 256;
 
-// Registers the section's futex word with the sleeping thread's object, so that TerminateThread can wake it.
-class SleepRegistration {
-public:
-    SleepRegistration(ThreadObject* self, LONG* word) : self_(self) {
-        if (self_) {
-            std::lock_guard<std::mutex> guard(self_->waitLock);
-            self_->sleepingOn = word;
-        }
-    }
-    ~SleepRegistration() {
-        if (self_) {
-            std::lock_guard<std::mutex> guard(self_->waitLock);
-            self_->sleepingOn = nullptr;
-        }
-    }
-    SleepRegistration(const SleepRegistration&) = delete;
-    SleepRegistration& operator=(const SleepRegistration&) = delete;
-
-private:
-    ThreadObject* self_;
-};
-
 bool EnterContended(LPCRITICAL_SECTION cs, bool terminable) {
     for (int delay = 1; delay <= kMaxSpinDelay; delay *= 2) {
         LONG state = __atomic_load_n(&cs->State, __ATOMIC_RELAXED);
@@ -65,7 +43,7 @@ bool EnterContended(LPCRITICAL_SECTION cs, bool terminable) {
     const LayerCall call;
     // Only an enter outside the layer's other regions ends there: inside one, the caller needs the section.
     ThreadObject* self = terminable && t_state.depth == 1 ? Terminable() : nullptr;
-    const SleepRegistration registration(self, &cs->Wakes);
+    const WaitRegistration registration(self, &cs->Wakes);
     __atomic_add_fetch(&cs->State, kSleeper, __ATOMIC_SEQ_CST);
     bool woken = false; // woken by a leave, and kWoken not yet cleared by this thread
     for (;;) {

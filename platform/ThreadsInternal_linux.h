@@ -338,27 +338,30 @@ inline ThreadObject* Terminable() {
     return t_state.exiting ? nullptr : t_state.self;
 }
 
-// Tells TerminateThread which wait to wake. Made before the wait's mutex is taken and undone after it is
-// given back, so the order here never opposes TerminateThread's (waitLock, then the wait's mutex); the waiter
-// holds a reference to what it waits on throughout, so TerminateThread never reaches a freed one.
+// Tells TerminateThread which wait to wake: a Waitable's condition variable, or the futex word of a critical
+// section. Made before the wait's mutex is taken and undone after it is given back, so the order here never
+// opposes TerminateThread's (waitLock, then the wait's mutex); the waiter holds a reference to what it waits
+// on throughout, so TerminateThread never reaches a freed one.
 class WaitRegistration {
 public:
-    WaitRegistration(ThreadObject* self, Waitable* waited) : self_(self) {
-        if (self_) {
-            std::lock_guard<std::mutex> guard(self_->waitLock);
-            self_->waitingOn = waited;
-        }
-    }
-    ~WaitRegistration() {
-        if (self_) {
-            std::lock_guard<std::mutex> guard(self_->waitLock);
-            self_->waitingOn = nullptr;
-        }
-    }
+    WaitRegistration(ThreadObject* self, Waitable* waited) : WaitRegistration(self, waited, nullptr) {}
+    WaitRegistration(ThreadObject* self, LONG* futexWord) : WaitRegistration(self, nullptr, futexWord) {}
+    ~WaitRegistration() { Register(nullptr, nullptr); }
     WaitRegistration(const WaitRegistration&) = delete;
     WaitRegistration& operator=(const WaitRegistration&) = delete;
 
 private:
+    WaitRegistration(ThreadObject* self, Waitable* waited, LONG* futexWord) : self_(self) {
+        Register(waited, futexWord);
+    }
+    void Register(Waitable* waited, LONG* futexWord) {
+        if (self_) {
+            std::lock_guard<std::mutex> guard(self_->waitLock);
+            self_->waitingOn = waited;
+            self_->sleepingOn = futexWord;
+        }
+    }
+
     ThreadObject* self_;
 };
 
