@@ -296,7 +296,7 @@ TEST(ServiceThread, ALockTheTerminatedWorkerHeldStaysHeld) {
     static qz_test::ForcedEndTrace* trace = new qz_test::ForcedEndTrace;
     auto* holder = new qz_test::Terminating(qz_test::ForcedCycle::HoldingLock, *trace);
     ASSERT_TRUE(holder->StartThead());
-    ASSERT_TRUE(trace->inCycle.Wait());
+    ASSERT_TRUE(trace->holding.Wait());
     delete holder;
 
     qz_test::ForcedEndTrace waiting;

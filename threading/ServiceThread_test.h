@@ -144,6 +144,7 @@ struct ForcedEndTrace {
     std::atomic<int> cyclesBegun{0}, cyclesEnded{0}, stops{0}, caught{0};
     std::atomic<long> rounds{0};       // of the cycles that loop
     Event inCycle;                     // set once a cycle has begun
+    Event holding;                     // set once a HoldingLock cycle owns the lock
     CThreadLock hostLock;              // what a WaitingForLock cycle waits for; the host holds it meanwhile
     CThreadLock* sharedLock = nullptr; // when set, the lock a WaitingForLock cycle waits for instead
 };
@@ -212,6 +213,7 @@ private:
         }
         case ForcedCycle::HoldingLock: {
             CThreadLockHandle holder(&trace_.hostLock, true);
+            trace_.holding.Set();
             never_.Wait();
             break;
         }
