@@ -2,7 +2,7 @@
 // of a thread, and TerminateThread, which ends a thread wherever it is.
 //
 // How a thread is ended by force. TerminateThread marks the thread, wakes the layer's wait it may be in and
-// sends it the layer's signal (kTerminateSignal). The thread ends (EndTerminatedThread) in whichever place
+// sends it the layer's signal (TerminateSignal()). The thread ends (EndTerminatedThread) in whichever place
 // comes first: the signal's handler, when the thread is outside the layer's regions (LayerCall); the end of
 // the outermost region it is in; or a layer wait, which the wake-up ends. Ending is the exit system call of
 // this one thread: nothing is unwound and no more of its code runs, and its stack stays mapped, as Windows
