@@ -17,8 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
 #include <memory>
 #include <netinet/in.h>
 #include <string>
@@ -237,6 +236,19 @@ TEST_F(WebBrowserLive, ComesBackFromAScriptThatNeverEnds) {
     }
 }
 
+// The process's /proc/PID/stat line, or "" when the process has gone. A process that ends between the open
+// and the read fails the read with ESRCH, which a stream would turn into an exception.
+std::string ReadProcStat(pid_t pid) {
+    const int fd = open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return {};
+    }
+    char buffer[1024];
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    close(fd);
+    return got > 0 ? std::string(buffer, static_cast<size_t>(got)) : std::string();
+}
+
 // Kills the web processes among this process's descendants (WebKit's helpers may sit under a sandbox
 // launcher); answers how many it killed.
 int KillWebProcesses() {
@@ -253,8 +265,7 @@ int KillWebProcesses() {
                 continue;
             }
             // /proc/PID/stat: "pid (name) state ppid ...", the name possibly holding spaces or parentheses.
-            std::ifstream statFile("/proc/" + std::to_string(pid) + "/stat");
-            std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+            const std::string stat = ReadProcStat(pid);
             const size_t open = stat.find('('), close = stat.rfind(')');
             if (open == std::string::npos || close == std::string::npos || close < open) {
                 continue;
