@@ -24,7 +24,7 @@
 #
 # Per-target sources (whole paths; a list may be empty):
 #   QZ_PLATFORM_LAYER_SOURCES       the layer under the Win32 names
-#   QZ_FILE_SOURCE_SOURCES          the file reader under the bounded version reader (both targets)
+#   QZ_VERSION_FILE_SOURCES         the file reader and the version loading of the bounded reader (both targets)
 #   QZ_CLASSLIB_SOURCES             the class library's windows (or the loader of its back end)
 #   QZ_CLASSLIB_BACKEND_SOURCES     the class library's window back end module
 #   QZ_MODULE_SOURCES               the module's entry point and version resource
@@ -66,7 +66,7 @@ if(WIN32)
     set(QZ_GTEST_PTHREADS OFF)
 
     set(QZ_PLATFORM_LAYER_SOURCES)
-    set(QZ_FILE_SOURCE_SOURCES ${_p}/platform/FileSource_win32.cpp)
+    set(QZ_VERSION_FILE_SOURCES ${_p}/platform/FileSource_win32.cpp ${_p}/platform/VersionFile_win32.cpp)
     set(QZ_CLASSLIB_SOURCES ${_p}/classlib/Wnd_win32.cpp ${_p}/classlib/OleControlSite_win32.cpp)
     set(QZ_CLASSLIB_BACKEND_SOURCES)
     set(QZ_MODULE_SOURCES ${_p}/module/ModuleMain_win32.cpp ${_p}/module/Quorvel_Zunta.rc)
@@ -122,7 +122,7 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
         ${_p}/platform/ThreadMessages_linux.cpp
         ${_p}/platform/Version_posix.cpp
         ${_p}/platform/Ole_posix.cpp)
-    set(QZ_FILE_SOURCE_SOURCES ${_p}/platform/FileSource_posix.cpp)
+    set(QZ_VERSION_FILE_SOURCES ${_p}/platform/FileSource_posix.cpp ${_p}/platform/VersionFile_posix.cpp)
     set(QZ_CLASSLIB_SOURCES ${_p}/classlib/WindowBackend_linux.cpp)
     set(QZ_CLASSLIB_BACKEND_SOURCES
         ${_p}/classlib/Wnd_gtk.cpp
@@ -169,5 +169,5 @@ set(QZ_VERSION_READER_SOURCES
     ${_p}/platform/VersionTree.cpp
     ${_p}/platform/VersionFile.cpp
     ${_p}/platform/FileSource.cpp
-    ${QZ_FILE_SOURCE_SOURCES})
+    ${QZ_VERSION_FILE_SOURCES})
 unset(_p)

@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
+static_assert(CWinFileInfo::kInfoBlockSize == qz_platform::VersionFile::kCapacity,
+              "the version file fills the reader's block");
+
 CWinFileInfo::CWinFileInfo() {
     Reset();
 }
@@ -59,24 +62,23 @@ bool CWinFileInfo::BlockIsSound() const {
 bool CWinFileInfo::OpenWinFile(LPCTSTR lpszFileName) {
     Reset();
 
-    // The system's functions trust the file; they are handed only one that the bounded reader finds sound.
-    // The block serves as the check's scratch space.
-    const bool sound = qz_platform::VersionFile::IsSound(lpszFileName, m_cbInfoBlock, kInfoBlockSize);
-    std::memset(m_cbInfoBlock, 0, sizeof m_cbInfoBlock);
-    if (!sound) {
+    // The system's functions trust the file: they read only one that the bounded reader found sound, and
+    // only while it still holds what was checked (platform/VersionFile.h).
+    qz_platform::VersionFile file;
+    if (!file.Open(lpszFileName)) {
         return false;
     }
 
-    DWORD dwHandle = 0;
-    const DWORD dwSize = GetFileVersionInfoSizeA(lpszFileName, &dwHandle);
+    uint32_t handle = 0;
+    const DWORD dwSize = file.InfoSize(&handle);
     if (dwSize == 0 || dwSize > kInfoBlockSize) {
         return false;
     }
     m_dwInfoSize = dwSize;
 
     // Always the whole block, never the reported size. A block that does not hold what the size promised
-    // (the file changed since the check) is not kept: every later query would run over it.
-    if (!GetFileVersionInfoA(lpszFileName, dwHandle, kInfoBlockSize, m_cbInfoBlock) || !BlockIsSound()) {
+    // is not kept: every later query would run over it.
+    if (!file.ReadInfo(handle, m_cbInfoBlock) || !BlockIsSound()) {
         std::memset(m_cbInfoBlock, 0, sizeof m_cbInfoBlock);
         return false;
     }

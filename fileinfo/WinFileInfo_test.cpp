@@ -9,11 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -304,11 +308,15 @@ TEST(WinFileInfo, AFreshReaderAnswersNothing) {
     EXPECT_EQ(r.QueryValue(nullptr), nullptr);
 }
 
+struct HostileFile {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool fromFull; // the full fixture with bytes cut or changed in place
+};
+
 // Hostile files, made from the fixtures: each breaks the headers, the resource directory or the tree in a
-// way that a reader trusting the file would follow out of the file or out of the block. Opening each one
-// fails after the full fixture was opened, and nothing of either is left: the file is refused before the
-// version calls read it, on every target.
-TEST(WinFileInfo, HostileFilesAreRefusedWithNothingLoaded) {
+// way that a reader trusting the file would follow out of the file or out of the block.
+void MakeHostileFiles(std::vector<HostileFile>* files) {
     const std::vector<uint8_t> dll = ReadFile(Fixture("full"));
     ASSERT_GT(dll.size(), 512u);
     const Layout l = Locate(dll);
@@ -334,43 +342,47 @@ TEST(WinFileInfo, HostileFilesAreRefusedWithNothingLoaded) {
     const size_t stringFileInfo = l.tree + 92;
     const size_t varFileInfo = l.tree + Get32(dll, l.tree) % 0x10000 - 68; // the last child of the root
     ASSERT_EQ(std::memcmp(&dll.at(varFileInfo + 6), u"VarFileInfo", 22), 0);
-    struct Case {
-        const char* name;
-        std::vector<uint8_t> bytes;
-    } const cases[] = {
+    *files = {
         // Headers cut short.
-        {"empty", truncated(0)},
-        {"only_mz", truncated(2)},
-        {"cut_in_pe_headers", truncated(l.peHeader + 30)},
-        {"cut_in_section_table", truncated(l.sectionTable + 20)},
-        {"cut_in_resource_directory", truncated(l.rsrc + 20)},
-        {"cut_in_fixed_part", truncated(l.tree + 60)},
-        {"no_pe_signature", patched(l.peHeader, 0x00005850)},
+        {"empty", truncated(0), true},
+        {"only_mz", truncated(2), true},
+        {"cut_in_pe_headers", truncated(l.peHeader + 30), true},
+        {"cut_in_section_table", truncated(l.sectionTable + 20), true},
+        {"cut_in_resource_directory", truncated(l.rsrc + 20), true},
+        {"cut_in_fixed_part", truncated(l.tree + 60), true},
+        {"no_pe_signature", patched(l.peHeader, 0x00005850), true},
         // The section before the resource's moved to end just past the directory's root: the system reads
         // the whole directory from the root's section.
-        {"sections_overlap_at_the_directory", patched(l.rsrcHeader - 40 + 12, l.rsrcAddress - 0x1FF)},
+        {"sections_overlap_at_the_directory", patched(l.rsrcHeader - 40 + 12, l.rsrcAddress - 0x1FF), true},
         // The data entry pointing outside the file or its section.
-        {"resource_in_no_section", patched(l.dataEntry, 0x7FFF0000)},
-        {"resource_past_its_section", patched(l.dataEntry, l.rsrcAddress + l.rsrcRawSize - 16)},
-        {"resource_size_past_the_end", patched(l.dataEntry + 4, 0x7FFFFFF0)},
+        {"resource_in_no_section", patched(l.dataEntry, 0x7FFF0000), true},
+        {"resource_past_its_section", patched(l.dataEntry, l.rsrcAddress + l.rsrcRawSize - 16), true},
+        {"resource_size_past_the_end", patched(l.dataEntry + 4, 0x7FFFFFF0), true},
         // Resource directories that loop.
-        {"type_directory_points_at_itself", patched(l.typeEntry + 4, 0x80000000)},
-        {"name_level_points_at_the_root", patched(l.nameDirectory + 16 + 4, 0x80000000)},
+        {"type_directory_points_at_itself", patched(l.typeEntry + 4, 0x80000000), true},
+        {"name_level_points_at_the_root", patched(l.nameDirectory + 16 + 4, 0x80000000), true},
         {"language_level_is_a_directory",
-         patched(l.languageEntry + 4, 0x80000000 | static_cast<uint32_t>(l.nameDirectory - l.rsrc))},
-        {"languages_out_of_order", unsorted},
+         patched(l.languageEntry + 4, 0x80000000 | static_cast<uint32_t>(l.nameDirectory - l.rsrc)), true},
+        {"languages_out_of_order", unsorted, false},
         // Tree lengths that pass what was read: the root past the resource, children past their parents.
-        {"root_longer_than_the_resource", patched16(l.tree, 0x8000)},
-        {"child_longer_than_the_root", patched16(stringFileInfo, 0xFFF0)},
-        {"grandchild_longer_than_its_parent", patched16(varFileInfo + 32, 0x0400)},
-        {"child_shorter_than_its_header", patched16(stringFileInfo, 4)},
+        {"root_longer_than_the_resource", patched16(l.tree, 0x8000), true},
+        {"child_longer_than_the_root", patched16(stringFileInfo, 0xFFF0), true},
+        {"grandchild_longer_than_its_parent", patched16(varFileInfo + 32, 0x0400), true},
+        {"child_shorter_than_its_header", patched16(stringFileInfo, 4), true},
         // A root type that the system takes for the 16-bit form of the tree.
-        {"root_of_another_type", patched16(l.tree + 4, 0x41)},
+        {"root_of_another_type", patched16(l.tree + 4, 0x41), true},
     };
+}
+
+// Opening each hostile file fails after the full fixture was opened, and nothing of either is left: the file
+// is refused before the version calls read it, on every target.
+TEST(WinFileInfo, HostileFilesAreRefusedWithNothingLoaded) {
     std::vector<std::string> paths = {Fixture("noversion"), Fixture("does_not_exist"), QZ_FIXTURE_DIR,
                                       Fixture("limit_over")};
-    for (const Case& c : cases) {
-        paths.push_back(WriteFile(std::string("hostile_") + c.name, c.bytes));
+    std::vector<HostileFile> files;
+    ASSERT_NO_FATAL_FAILURE(MakeHostileFiles(&files));
+    for (const HostileFile& h : files) {
+        paths.push_back(WriteFile(std::string("hostile_") + h.name, h.bytes));
     }
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
@@ -380,6 +392,85 @@ TEST(WinFileInfo, HostileFilesAreRefusedWithNothingLoaded) {
         EXPECT_FALSE(r.OpenWinFile(path.c_str()));
         ExpectEmpty(r, false);
     }
+}
+
+// A file that another handle holds open for writing could change between the check and the system's read:
+// Windows refuses it with nothing loaded, and loads it once that handle is closed. The Linux layer builds the
+// block from the bytes it checked, so there it loads either way.
+TEST(WinFileInfo, AFileHeldOpenForWritingIsRefusedWhereTheSystemReadsItAgain) {
+#ifdef _WIN32
+    constexpr bool kRefused = true;
+#else
+    constexpr bool kRefused = false;
+#endif
+    const std::string path = WriteFile("held_for_writing", ReadFile(Fixture("full")));
+    FILE* writer = std::fopen(path.c_str(), "ab");
+    ASSERT_NE(writer, nullptr);
+    Probe r;
+    EXPECT_EQ(r.OpenWinFile(path.c_str()), !kRefused);
+    if (kRefused) {
+        ExpectEmpty(r, false);
+    }
+    std::fclose(writer);
+    EXPECT_TRUE(r.OpenWinFile(path.c_str()));
+    EXPECT_NE(r.GetFileVersion(), nullptr);
+}
+
+// Another thread rewrites one file over and over, the full fixture in turn with each hostile file made from
+// it, while this thread opens it. The version calls never see bytes that the check did not: each opening
+// either loads the full fixture whole or is refused with nothing loaded, and the process survives.
+TEST(WinFileInfo, AFileRewrittenWhileItIsOpenedLoadsWholeOrNotAtAll) {
+    std::vector<HostileFile> files;
+    ASSERT_NO_FATAL_FAILURE(MakeHostileFiles(&files));
+    const std::vector<uint8_t> full = ReadFile(Fixture("full"));
+    std::vector<const std::vector<uint8_t>*> rotation;
+    for (const HostileFile& h : files) {
+        if (h.fromFull) {
+            rotation.push_back(&full);
+            rotation.push_back(&h.bytes);
+        }
+    }
+    const std::string path = WriteFile("rewritten", full);
+    Probe expected;
+    ASSERT_TRUE(expected.OpenWinFile(path.c_str()));
+
+    std::atomic<bool> stop{false};
+    long writes = 0;
+    std::thread rewriter([&] {
+        for (size_t i = 0; !stop.load(std::memory_order_relaxed); ++i) {
+            const std::vector<uint8_t>& bytes = *rotation[i % rotation.size()];
+            // On Windows the file cannot be opened for writing while a reader holds it.
+            if (FILE* out = std::fopen(path.c_str(), "wb")) {
+                if (!bytes.empty()) {
+                    std::fwrite(bytes.data(), 1, bytes.size(), out);
+                }
+                std::fclose(out);
+                ++writes;
+            }
+            std::this_thread::yield();
+        }
+    });
+    long loaded = 0, refused = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < end) {
+        Probe r;
+        if (!r.OpenWinFile(path.c_str())) {
+            ++refused;
+            EXPECT_EQ(r.GetFixedFileInfo(), nullptr);
+            continue;
+        }
+        ++loaded;
+        EXPECT_EQ(r.m_dwInfoSize, expected.m_dwInfoSize);
+        EXPECT_EQ(std::memcmp(r.m_cbInfoBlock, expected.m_cbInfoBlock, sizeof r.m_cbInfoBlock), 0);
+        if (::testing::Test::HasFailure()) {
+            break;
+        }
+    }
+    stop = true;
+    rewriter.join();
+    EXPECT_GT(writes, 0);
+    EXPECT_GT(loaded, 0);
+    EXPECT_GT(refused, 0);
 }
 
 // Trees that load but hold no valid fixed part: false, no view, although the size was recorded.

@@ -3,7 +3,9 @@
 //
 // Open takes regular files only: a directory, a device or a pipe is refused, and opening never waits (a
 // FIFO named by the path cannot hold the call). Opening and reading are the platform's own calls
-// (FileSource_posix.cpp, FileSource_win32.cpp); nothing is allocated.
+// (FileSource_posix.cpp, FileSource_win32.cpp); nothing is allocated. On Windows an open source shares the
+// file with readers only: while it is open nobody can write, replace or delete the file, and a file that
+// another handle holds open for writing or deleting is refused.
 //
 // Thread safety: none; a source belongs to one thread.
 #pragma once

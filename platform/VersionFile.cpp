@@ -1,17 +1,22 @@
 #include "platform/VersionFile.h"
 
-#include "platform/FileSource.h"
 #include "platform/ResourceLocator.h"
 #include "platform/VersionTree.h"
 
 namespace qz_platform {
 
-bool VersionFile::IsSound(const char* path, uint8_t* scratch, size_t capacity) {
-    FileSource file;
+bool VersionFile::Open(const char* path) {
     ResourceLocator::Location location;
-    return scratch != nullptr && file.Open(path) && ResourceLocator::Find(file, location) &&
-           location.size <= capacity && file.Read(location.offset, scratch, location.size) &&
-           VersionTree::IsWellFormed(ByteReader(scratch, location.size));
+    resourceSize_ = 0;
+    path_ = path;
+    if (!file_.Open(path) || !ResourceLocator::Find(file_, location) || location.size > kCapacity ||
+        !file_.Read(location.offset, resource_, location.size) ||
+        !VersionTree::IsWellFormed(ByteReader(resource_, location.size))) {
+        path_ = nullptr;
+        return false;
+    }
+    resourceSize_ = location.size;
+    return true;
 }
 
 } // namespace qz_platform
