@@ -10,7 +10,9 @@
 #include "classlib/WebBrowserDispatch.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace zunta {
@@ -48,11 +50,29 @@ std::string StatusText(CHtmlBrower& view) {
     return static_cast<LPCTSTR>(text);
 }
 
+// Whether the picture's file can be written, tried before the page loads: the file is opened for appending
+// (made when missing, never cut short), and a file made for the trial is removed again.
+bool CanWriteFile(const std::string& path, std::string& problem) {
+    struct stat status {};
+    const bool existed = stat(path.c_str(), &status) == 0;
+    FILE* file = std::fopen(path.c_str(), "ab");
+    if (file == nullptr) {
+        problem = path + ": cannot be written: " + std::strerror(errno);
+        return false;
+    }
+    std::fclose(file);
+    if (!existed) {
+        std::remove(path.c_str());
+    }
+    return true;
+}
+
 } // namespace
 
 int RunBrowse(const BrowseOptions& options) {
     std::string reason;
-    if (!options.screenshot.empty() && !CanWriteViewPicture(reason)) {
+    if (!options.screenshot.empty() &&
+        (!CanWriteViewPicture(reason) || !CanWriteFile(options.screenshot, reason))) {
         Complain("browse", "--screenshot: " + reason);
         return kExitFailed;
     }

@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <istream>
+#include <string>
 #include <vector>
 
 namespace zunta {
@@ -25,36 +28,94 @@ struct Figures {
     unsigned long in = 0, out = 0, growths = 0, laps = 0, peakPackets = 0;
 };
 
+// Bytes as they can be shown on one line: printable ASCII and the bytes of UTF-8 text as they are, a
+// backslash doubled, every other byte (a NUL, a control) as \xHH.
+std::string Escaped(const char* bytes, size_t size) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(size);
+    for (size_t i = 0; i < size; ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c >= 0x20 && c != 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+// At most the first 20 bytes of a text, for a message, escaped.
+std::string Quoted(const std::string& text) {
+    constexpr size_t kShown = 20;
+    return "'" + Escaped(text.data(), std::min(text.size(), kShown)) + (text.size() > kShown ? "...'" : "'");
+}
+
 void TakeOne(Queue& queue, Figures& figures, std::vector<char>& buffer) {
     tagDataHead head{};
     if (queue.GetData(head, buffer.data(), static_cast<WORD>(buffer.size()))) {
         ++figures.out;
         tagBurthenInfo load{};
         queue.GetBurthenInfo(load);
-        std::printf("%5u  %10u  %4u  %.*s\n", static_cast<unsigned>(head.wIdentifier),
+        std::printf("%5u  %10u  %4u  %s\n", static_cast<unsigned>(head.wIdentifier),
                     static_cast<unsigned>(head.dwTimeStamp), static_cast<unsigned>(load.dwPacketCount),
-                    static_cast<int>(head.wDataSize), buffer.data());
+                    Escaped(buffer.data(), head.wDataSize).c_str());
     }
 }
 
-// "IDENTIFIER PAYLOAD": false with the fault in problem when the line is not one.
-bool ParsePacket(const std::string& line, WORD& identifier, std::string& payload, std::string& problem) {
+// The longest line kept whole: an identifier of up to 32 characters (leading zeros allowed), a space, the
+// largest payload and a "\r". The rest of a longer line is read past, never kept.
+constexpr size_t kMaxIdentifier = 32;
+constexpr size_t kMaxKeptLine = kMaxIdentifier + 1 + kMaxPayload + 1;
+
+// Reads one line (without its "\n") into line, keeping at most kMaxKeptLine bytes of it; length is the
+// whole line's. False at the end of the input.
+bool ReadLine(std::istream& in, std::string& line, uint64_t& length) {
+    std::streambuf* bytes = in.rdbuf();
+    line.clear();
+    length = 0;
+    if (bytes == nullptr || bytes->sgetc() == std::char_traits<char>::eof()) {
+        return false;
+    }
+    for (int c = bytes->sbumpc(); c != std::char_traits<char>::eof() && c != '\n'; c = bytes->sbumpc()) {
+        if (line.size() < kMaxKeptLine) {
+            line.push_back(static_cast<char>(c));
+        }
+        ++length;
+    }
+    if (length == line.size() && !line.empty() && line.back() == '\r') {
+        line.pop_back();
+        --length;
+    }
+    return true;
+}
+
+// "IDENTIFIER PAYLOAD" (of which line holds the first bytes and length counts all): false with the fault in
+// problem when the line is not one.
+bool ParsePacket(const std::string& line, uint64_t length, WORD& identifier, std::string& payload,
+                 std::string& problem) {
     const size_t space = line.find(' ');
     const std::string number = line.substr(0, space);
     char* end = nullptr;
     errno = 0;
     const unsigned long value = number.empty() ? 0 : std::strtoul(number.c_str(), &end, 10);
-    if (number.empty() || number[0] == '-' || number[0] == '+' || *end != '\0' || errno != 0 ||
+    const bool cut = number.size() > kMaxIdentifier || (space == std::string::npos && length > line.size());
+    if (number.empty() || cut || number[0] == '-' || number[0] == '+' || *end != '\0' || errno != 0 ||
         value > 0xFFFF) {
-        problem = "identifier '" + number + "' is not a number from 0 to 65535";
+        problem = "identifier " + Quoted(number) + " is not a number from 0 to 65535";
         return false;
     }
     identifier = static_cast<WORD>(value);
-    payload = space == std::string::npos ? std::string() : line.substr(space + 1);
-    if (payload.size() > kMaxPayload) {
-        problem = "a payload of " + std::to_string(payload.size()) + " bytes; a packet carries at most 65535";
+    const uint64_t payloadSize = space == std::string::npos ? 0 : length - (space + 1);
+    if (payloadSize > kMaxPayload) {
+        problem = "a payload of " + std::to_string(payloadSize) + " bytes; a packet carries at most 65535";
         return false;
     }
+    payload = space == std::string::npos ? std::string() : line.substr(space + 1);
     return true;
 }
 
@@ -68,16 +129,14 @@ int RunQueue(const QueueOptions& options) {
     // Each packet as it comes out: its identifier and time stamp, then how many are still held behind it.
     std::printf("%5s  %10s  %4s  %s\n", "id", "stamp", "held", "payload");
     std::string line;
-    for (size_t number = 1; options.lines && std::getline(*options.lines, line); ++number) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        if (line.empty()) {
+    uint64_t length = 0;
+    for (size_t number = 1; options.lines && ReadLine(*options.lines, line, length); ++number) {
+        if (length == 0) {
             continue;
         }
         WORD identifier = 0;
         std::string payload, problem;
-        if (!ParsePacket(line, identifier, payload, problem)) {
+        if (!ParsePacket(line, length, identifier, payload, problem)) {
             Complain("queue", "line " + std::to_string(number) + ": " + problem);
             status = kExitFailed;
             continue;

@@ -24,6 +24,21 @@ bool HasNul(const std::string& text, const std::string& where, const std::string
     return true;
 }
 
+// The scrambling commands take and give texts a line each, so a text that holds a line break could not be
+// restored line for line: both directions refuse it, with a NUL.
+bool IsNoLine(const std::string& text, const std::string& where, const std::string& command) {
+    if (HasNul(text, where, command)) {
+        return true;
+    }
+    const size_t at = text.find_first_of("\r\n");
+    if (at == std::string::npos) {
+        return false;
+    }
+    Complain(command, where + ": a line break (" + (text[at] == '\n' ? "LF" : "CR") + ") at character " +
+                          std::to_string(at + 1) + "; a text must fit on one line");
+    return true;
+}
+
 void WriteLine(const char* text, size_t length) {
     std::fwrite(text, 1, length, stdout);
     std::fputc('\n', stdout);
@@ -48,7 +63,7 @@ int RunMd5(const TextInput& input) {
 int RunXorEncode(const TextInput& input) {
     int status = kExitOk;
     ForEachText(input, [&](const std::string& text, const std::string& where) {
-        if (HasNul(text, where, "xor encode")) {
+        if (IsNoLine(text, where, "xor encode")) {
             status = kExitFailed;
             return;
         }
@@ -78,6 +93,10 @@ int RunXorDecode(const TextInput& input) {
         const WORD length = CXOREncrypt::CrevasseData(text.c_str(), restored, sizeof restored);
         if (length == 0 || length >= sizeof restored) {
             Complain("xor decode", where + ": not a scrambled text");
+            status = kExitFailed;
+            return;
+        }
+        if (IsNoLine(std::string(restored, length), where + " (restored)", "xor decode")) {
             status = kExitFailed;
             return;
         }

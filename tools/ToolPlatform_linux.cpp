@@ -1,10 +1,19 @@
 // The tool's platform needs on Linux: paths resolved by realpath, UTF-8 text as it is.
 #include "tools/ToolPlatform.h"
 
+#include "tools/FileAddress.h"
 #include "webview/GuiLeakSuppressions_gtk.h"
 
+#include "Quorvel_Zunta.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 namespace zunta {
 
@@ -19,25 +28,39 @@ std::string ReaderTextToUtf8(const char* text) {
 
 std::string FileAddressOf(const std::string& path) {
     char resolved[PATH_MAX];
-    if (!realpath(path.c_str(), resolved)) {
-        return {};
-    }
-    // Percent-encode what a file address cannot carry as it is.
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string address = "file://";
-    for (const unsigned char c : std::string(resolved)) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                           c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
-        if (plain) {
-            address += static_cast<char>(c);
-        } else {
-            address += '%';
-            address += kHex[c >> 4];
-            address += kHex[c & 15];
-        }
-    }
-    return address;
+    return realpath(path.c_str(), resolved) ? FileAddressOfAbsolutePath(resolved) : std::string();
 }
+
+std::string FileProblem(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        return errno == ENOENT ? "no such file" : std::string("cannot be read: ") + std::strerror(errno);
+    }
+    struct stat status {};
+    const int statError = fstat(fd, &status) == 0 ? 0 : errno;
+    close(fd);
+    if (statError != 0) {
+        return std::string("cannot be read: ") + std::strerror(statError);
+    }
+    if (S_ISDIR(status.st_mode)) {
+        return "is a directory";
+    }
+    return S_ISREG(status.st_mode) ? std::string() : "not a regular file";
+}
+
+std::string StandardInputFile() {
+    struct stat status {};
+    return fstat(STDIN_FILENO, &status) == 0 && S_ISREG(status.st_mode) ? "/dev/stdin" : "";
+}
+
+bool SizeOfRefusedVersionInfo(const std::string& path, unsigned long& size) {
+    // The layer's reader is bounded: it may read any file.
+    DWORD handle = 0;
+    size = GetFileVersionInfoSizeA(path.c_str(), &handle);
+    return true;
+}
+
+void PrepareStandardStreams() {}
 
 void PrepareWindowing() {
     // The accessibility bridge wants a session bus, which a display without a desktop (Xvfb) has none of.

@@ -7,11 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace zunta {
 namespace {
@@ -28,42 +24,46 @@ const char* const kKeys[] = {"FileVersion",    "ProductVersion",   "InternalName
 class Reader : public CWinFileInfo {
 public:
     DWORD Translation() const { return m_dwTranslation; }
+    DWORD InfoSize() const { return m_dwInfoSize; }
 };
 
-// Why a file cannot be read at all, or empty when it can be opened for reading.
-std::string FileProblem(const std::string& path) {
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0) {
-        return errno == ENOENT ? "no such file" : std::string("cannot be read: ") + std::strerror(errno);
+// What the reader's refusal of a readable file means, and whether its block still answers strings.
+std::string RefusalReason(const Reader& reader, const std::string& path, bool& blockLoaded) {
+    if (reader.InfoSize() != 0) { // the block was delivered; it has no valid fixed part
+        blockLoaded = true;
+        return "version information without a valid fixed part";
     }
-    if (S_ISDIR(status.st_mode)) {
-        return "is a directory";
+    unsigned long size = 0;
+    if (!SizeOfRefusedVersionInfo(path, size)) {
+        return "no version information that the reader takes (none, more than its " +
+               std::to_string(CWinFileInfo::kInfoBlockSize) + " bytes, or not sound)";
     }
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        std::fclose(file);
-        return {};
+    if (size > CWinFileInfo::kInfoBlockSize) {
+        return "version information of " + std::to_string(size) + " bytes, more than the reader's " +
+               std::to_string(CWinFileInfo::kInfoBlockSize);
     }
-    return std::string("cannot be read: ") + std::strerror(errno);
+    return size == 0 ? "no version information" : "version information that the reader finds unsound";
 }
 
-// What the reader answers for one file: ok, or an error with whatever the reader still holds.
-json Describe(Reader& reader, const std::string& path) {
-    json out = {{"file", path}, {"ok", false}, {"error", nullptr}};
-    std::string problem = FileProblem(path);
+// What the reader answers for one file: ok, or an error with whatever the reader still holds. "-" is the
+// file that standard input is.
+json Describe(Reader& reader, const std::string& given) {
+    json out = {{"file", given}, {"ok", false}, {"error", nullptr}};
+    std::string path = given;
+    std::string problem;
+    if (given == "-") {
+        path = StandardInputFile();
+        if (path.empty()) {
+            problem = "standard input is not a regular file";
+        }
+    }
+    if (problem.empty()) {
+        problem = FileProblem(path);
+    }
     const bool opened = problem.empty() && reader.OpenWinFile(path.c_str());
     bool blockLoaded = opened; // a block without a valid fixed part still answers its strings
     if (problem.empty() && !opened) {
-        DWORD handle = 0;
-        const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &handle);
-        if (size > CWinFileInfo::kInfoBlockSize) {
-            problem = "version information of " + std::to_string(size) + " bytes, more than the reader's " +
-                      std::to_string(CWinFileInfo::kInfoBlockSize);
-        } else if (size == 0) {
-            problem = "no version information";
-        } else {
-            problem = "version information without a valid fixed part";
-            blockLoaded = true;
-        }
+        problem = RefusalReason(reader, path, blockLoaded);
     }
     if (!problem.empty()) {
         out["error"] = problem;

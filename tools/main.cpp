@@ -10,10 +10,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <iostream>
+#include <tuple>
 
 namespace zunta {
 
@@ -52,26 +56,81 @@ std::string CheckSize(const std::string& text) {
     return {};
 }
 
-// Appends the paths listed in the file (one a line; "-" is standard input), skipping empty lines.
-bool ReadFileList(const std::string& list, std::vector<std::string>& files) {
-    std::ifstream file;
-    std::istream* in = &std::cin;
+// Appends the paths listed in the file ("-": standard input), separated by line ends or, with nul, by NUL
+// bytes; empty names are skipped. False with the reason when the list cannot be read.
+bool ReadFileList(const std::string& list, bool nul, std::vector<std::string>& files, std::string& problem) {
+    FILE* in = stdin;
     if (list != "-") {
-        file.open(list);
-        if (!file) {
+        struct stat status {};
+        if (stat(list.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+            problem = "is a directory";
             return false;
         }
-        in = &file;
+        in = std::fopen(list.c_str(), "rb");
+        if (in == nullptr) {
+            problem = std::strerror(errno);
+            return false;
+        }
     }
-    for (std::string line; std::getline(*in, line);) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
+    const char separator = nul ? '\0' : '\n';
+    std::string name;
+    auto take = [&] {
+        if (!nul && !name.empty() && name.back() == '\r') {
+            name.pop_back();
         }
-        if (!line.empty()) {
-            files.push_back(line);
+        if (!name.empty()) {
+            files.push_back(name);
         }
+        name.clear();
+    };
+    char chunk[65536];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
+        for (size_t i = 0; i < got; ++i) {
+            if (chunk[i] == separator) {
+                take();
+            } else {
+                name += chunk[i];
+            }
+        }
+    }
+    take();
+    const bool failed = std::ferror(in) != 0;
+    const int error = errno;
+    if (in != stdin) {
+        std::fclose(in);
+    }
+    if (failed) {
+        problem = std::strerror(error);
+        return false;
     }
     return true;
+}
+
+// The command that argv names ("verinfo", "xor decode"), for messages; empty when there is none.
+std::string CommandOf(int argc, char** argv) {
+    if (argc < 2) {
+        return {};
+    }
+    const std::string first = argv[1];
+    for (const char* command : kCommands) {
+        if (first == command) {
+            if (first == "xor" && argc > 2 &&
+                (std::string(argv[2]) == "encode" || std::string(argv[2]) == "decode")) {
+                return first + " " + argv[2];
+            }
+            return first;
+        }
+    }
+    return {};
+}
+
+// A usage error: "zunta: COMMAND: message" and the way to help.
+int UsageError(const std::string& command, const std::string& message) {
+    std::fprintf(stderr, "zunta: %s%s\nRun 'zunta %s%s--help' for more information.\n",
+                 command.empty() ? "" : (command + ": ").c_str(), message.c_str(), command.c_str(),
+                 command.empty() ? "" : " ");
+    return kExitUsage;
 }
 
 int Run(int argc, char** argv) {
@@ -117,12 +176,22 @@ int Run(int argc, char** argv) {
     verinfoCommand->add_flag("--json", verinfo.json,
                              "One JSON object a line for each file: \"file\", \"ok\", \"error\", \"fixed\", "
                              "\"translation\", \"strings\"");
-    verinfoCommand->add_option("FILE", verinfo.files, "Module files (executables, libraries)")->type_name("");
-    std::string filesFrom;
+    verinfoCommand
+        ->add_option("FILE", verinfo.files,
+                     "Module files (executables, libraries); '-': the file that standard "
+                     "input is")
+        ->type_name("");
+    std::string filesFrom, filesFrom0;
     verinfoCommand
         ->add_option("--files-from", filesFrom,
                      "Also the files named in LIST, one a line ('-': standard input), for more files than a "
                      "command line holds")
+        ->type_name("LIST");
+    verinfoCommand
+        ->add_option(
+            "-0,--files-from0", filesFrom0,
+            "Also the files named in LIST, separated by NUL bytes, as find -print0 writes them; names "
+            "may then hold line ends")
         ->type_name("LIST");
 
     BrowseOptions browse;
@@ -195,8 +264,7 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", e.what());
         return e.get_exit_code();
     } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "zunta: %s\nRun with --help for more information.\n", e.what());
-        return kExitUsage;
+        return UsageError(CommandOf(argc, argv), e.what());
     }
     std::sscanf(size.c_str(), "%dx%d", &browse.width, &browse.height);
 
@@ -210,13 +278,16 @@ int Run(int argc, char** argv) {
         return RunXorDecode(decodeInput);
     }
     if (verinfoCommand->parsed()) {
-        if (!filesFrom.empty() && !ReadFileList(filesFrom, verinfo.files)) {
-            std::fprintf(stderr, "zunta: verinfo: --files-from: cannot read %s\n", filesFrom.c_str());
-            return kExitFailed;
+        for (const auto& [list, option, nul] : {std::make_tuple(filesFrom, "--files-from", false),
+                                                std::make_tuple(filesFrom0, "--files-from0", true)}) {
+            std::string problem;
+            if (!list.empty() && !ReadFileList(list, nul, verinfo.files, problem)) {
+                Complain("verinfo", std::string(option) + ": cannot read " + list + ": " + problem);
+                return kExitFailed;
+            }
         }
-        if (verinfo.files.empty() && filesFrom.empty()) {
-            std::fprintf(stderr, "zunta: FILE is required\nRun with --help for more information.\n");
-            return kExitUsage;
+        if (verinfo.files.empty() && filesFrom.empty() && filesFrom0.empty()) {
+            return UsageError("verinfo", "FILE is required");
         }
         return RunVerinfo(verinfo);
     }
@@ -228,16 +299,34 @@ int Run(int argc, char** argv) {
 
 } // namespace
 
+namespace {
+
+// Results that could not all be written are a failure, as a full disk or a closed pipe makes them.
+int FinishOutput(int status) {
+    std::cout.flush();
+    const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || !std::cout;
+    const int error = errno;
+    if (!failed) {
+        return status;
+    }
+    std::fprintf(stderr, "zunta: write error: %s\n", std::strerror(error != 0 ? error : EIO));
+    return status == kExitOk ? kExitFailed : status;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    PrepareStandardStreams();
     // Lines are read through std::cin and results written through C stdio only: unsynchronised, std::cin
     // reads a buffer at a time instead of a character at a time.
     std::ios::sync_with_stdio(false);
+    int status = kExitFailed;
     try {
-        return Run(argc, argv);
+        status = Run(argc, argv);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zunta: %s\n", e.what());
     } catch (...) {
         std::fprintf(stderr, "zunta: an unexpected failure\n");
     }
-    return kExitFailed;
+    return FinishOutput(status);
 }

@@ -11,8 +11,15 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <cstdio>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +31,19 @@ using qztest::ProcessResult;
 using ::testing::HasSubstr;
 
 const std::string kFixtures = QZ_FIXTURE_DIR;
+
+#ifdef _WIN32
+// The system's version calls trust the file, so the tool never hands them one that the reader refused, and
+// cannot tell why the reader did. Wine refuses to open devices and FIFOs, with its reason.
+const std::string kNoVersionInformation =
+    "no version information that the reader takes (none, more than its 4096 bytes, or not sound)";
+const std::string kTooLarge = "more than its 4096 bytes";
+const std::string kNotARegularFile = "cannot be read: ";
+#else
+const std::string kNoVersionInformation = "no version information";
+const std::string kTooLarge = "more than the reader's 4096";
+const std::string kNotARegularFile = "not a regular file\n";
+#endif
 
 ProcessResult Zunta(const std::vector<std::string>& arguments, const std::string& input = std::string()) {
     return qztest::RunProcess(QZ_ZUNTA, arguments, input);
@@ -48,6 +68,17 @@ std::string Restore(const std::string& scrambled) {
     char text[256];
     const WORD length = CXOREncrypt::CrevasseData(scrambled.c_str(), text, sizeof text);
     return length < sizeof text ? std::string(text, length) : std::string();
+}
+
+std::string ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Scrambled(const std::string& text) {
+    char scrambled[1024];
+    CXOREncrypt::EncryptData(text.c_str(), scrambled, sizeof scrambled);
+    return scrambled;
 }
 
 // A scrambled text written by the library, with one of its characters changed.
@@ -93,19 +124,38 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"UnknownOption", {"md5", "--bogus"}, "", 2, "--bogus", ""},
         ErrorCase{"UnknownToolOption", {"--bogus"}, "", 2, "--bogus", ""},
         ErrorCase{"NoCommand", {}, "", 2, "subcommand", ""},
-        ErrorCase{"MissingFile", {"verinfo"}, "", 2, "FILE is required", ""},
+        ErrorCase{"MissingFile", {"verinfo"}, "", 2, "zunta: verinfo: FILE is required", ""},
         ErrorCase{"MissingFileList",
                   {"verinfo", "--files-from", "no-such-list.txt"},
                   "",
                   1,
-                  "--files-from: cannot read no-such-list.txt",
+                  "zunta: verinfo: --files-from: cannot read no-such-list.txt: No such file or directory",
                   ""},
-        ErrorCase{"MissingAddress", {"browse"}, "", 2, "ADDRESS is required", ""},
+        ErrorCase{"FileListIsADirectory",
+                  {"verinfo", "--files-from0", kFixtures},
+                  "",
+                  1,
+                  "--files-from0: cannot read " + kFixtures + ": is a directory",
+                  ""},
+        ErrorCase{"MissingAddress", {"browse"}, "", 2, "zunta: browse: ADDRESS is required", ""},
         ErrorCase{"MissingOptionValue", {"browse", "page.html", "--size"}, "", 2, "--size", ""},
         ErrorCase{"BadSize", {"browse", "page.html", "--size", "10x10"}, "", 2, "WIDTHxHEIGHT", ""},
         ErrorCase{"BadTimeout", {"browse", "page.html", "--timeout", "-1"}, "", 2, "--timeout", ""},
         ErrorCase{"DrainEveryZero", {"queue", "--drain-every", "0"}, "", 2, "--drain-every", ""},
         ErrorCase{"XorWithoutDirection", {"xor"}, "", 2, "subcommand", ""},
+        ErrorCase{
+            "LineBreakToScramble",
+            {"xor", "encode", "a\nb"},
+            "",
+            1,
+            "zunta: xor encode: argument 1: a line break (LF) at character 2; a text must fit on one line",
+            ""},
+        ErrorCase{"RestoresToALineBreak",
+                  {"xor", "decode", "0309a3c197f4a2f155eb", Scrambled("ok"), Scrambled("a\rb")},
+                  "",
+                  1,
+                  "zunta: xor decode: argument 1 (restored): a line break (LF) at character 1",
+                  "ok\n"},
         ErrorCase{"NulInLine",
                   {"md5"},
                   std::string("abc\na\0b\nxyz\r\n", 13),
@@ -346,9 +396,9 @@ TEST(Zunta, VerinfoJsonIsWhatTheReaderAnswers) {
     EXPECT_EQ(full["fixed"]["type_name"], "DLL");
     EXPECT_EQ(full["translation"]["key"], "080403a8");
     EXPECT_EQ(json::parse(lines[5])["strings"]["CompanyName"], "Caf\xc3\xa9 M\xc3\xbcller \xc2\xa9 2026");
-    EXPECT_EQ(json::parse(lines[8])["error"], "no version information");
-    EXPECT_THAT(json::parse(lines[9])["error"].get<std::string>(), HasSubstr("more than the reader's 4096"));
-    EXPECT_THAT(r.err, HasSubstr("noversion.dll: no version information\n"));
+    EXPECT_EQ(json::parse(lines[8])["error"], kNoVersionInformation);
+    EXPECT_THAT(json::parse(lines[9])["error"].get<std::string>(), HasSubstr(kTooLarge));
+    EXPECT_THAT(r.err, HasSubstr("noversion.dll: " + kNoVersionInformation + "\n"));
 }
 
 TEST(Zunta, VerinfoTextIsAlignedAndSkipsNothingButFailures) {
@@ -434,5 +484,96 @@ TEST(Zunta, QueueHandsPacketsBackInOrderWithTheirStamps) {
     EXPECT_THAT(Zunta({"queue", "--drain-every", "4"}, input).out,
                 ::testing::Not(HasSubstr("after 1 growths")));
 }
+
+// Bytes that a text-mode stream would change or stop at pass unchanged: a 0x1A byte inside a line, and a
+// payload's NUL, backslash and control bytes, which come out escaped on the payload's one line.
+TEST(Zunta, InputBytesPassUnchanged) {
+    const ProcessResult md5 = Zunta({"md5"}, std::string("a\x1a"
+                                                         "b\r\nc\n"));
+    EXPECT_EQ(md5.status, 0) << md5.err;
+    EXPECT_EQ(md5.out, Md5("a\x1a"
+                           "b") +
+                           "\n" + Md5("c") + "\n");
+
+    const ProcessResult queue = Zunta({"queue"}, std::string("1 a\0b\\c\x01\x1a\xc3\xa9\n", 13));
+    EXPECT_EQ(queue.status, 0) << queue.err;
+    EXPECT_THAT(queue.out, HasSubstr("  a\\x00b\\\\c\\x01\\x1a\xc3\xa9\n"));
+}
+
+// Lines too long for a packet are refused after the first bytes, with a message that quotes a short
+// prefix; the lines around them go through, and a payload of the largest size is taken.
+TEST(Zunta, QueueRefusesOverlongLinesWithAShortMessage) {
+    const std::string input = "1 " + std::string(70000, 'B') + "\n" + std::string(200000, 'A') + "\n2 " +
+                              std::string(65535, 'C') + "\r\n3 ok\n";
+    const ProcessResult r = Zunta({"queue"}, input);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "zunta: queue: line 1: a payload of 70000 bytes; a packet carries at most 65535\n"
+                     "zunta: queue: line 2: identifier 'AAAAAAAAAAAAAAAAAAAA...' is not a number from 0 to "
+                     "65535\n");
+    EXPECT_THAT(r.out, HasSubstr("    2  "));
+    EXPECT_THAT(r.out, HasSubstr(std::string(65535, 'C') + "\n"));
+    EXPECT_THAT(r.out, HasSubstr("packets: 2 in, 2 out"));
+}
+
+// "-" names standard input as the file to read, and as a list of files; --files-from0 takes names ended by
+// NUL bytes. Standard input is a file here (the harness writes it to one).
+TEST(Zunta, VerinfoReadsStandardInputAndNulSeparatedLists) {
+    const ProcessResult file = Zunta({"verinfo", "--json", "-"}, ReadFileBytes(kFixtures + "/full.dll"));
+    EXPECT_EQ(file.status, 0) << file.err;
+    const json info = json::parse(file.out);
+    EXPECT_EQ(info["file"], "-");
+    EXPECT_EQ(info["fixed"]["file_version"], "1.2.3.4");
+
+    const std::string list = kFixtures + "/full.dll" + '\0' + kFixtures + "/noversion.dll" + '\0' + '\0';
+    const ProcessResult listed = Zunta({"verinfo", "--json", "-0", "-"}, list);
+    EXPECT_EQ(listed.status, 1);
+    const std::vector<std::string> lines = Lines(listed.out);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(json::parse(lines[0])["ok"], true);
+    EXPECT_EQ(json::parse(lines[1])["error"], kNoVersionInformation);
+}
+
+// A device is refused at once with the reason, on every target.
+TEST(Zunta, VerinfoRefusesWhatIsNoRegularFile) {
+    const std::string device = QZ_HOST_PATH_PREFIX "/dev/zero";
+    const ProcessResult r = Zunta({"verinfo", device});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, ::testing::StartsWith("zunta: verinfo: " + device + ": " + kNotARegularFile));
+}
+
+#ifndef _WIN32
+// What a shell user meets with pipes, FIFOs and a full disk.
+TEST(Zunta, PipesFifosAndWriteErrorsOnTheShell) {
+    const std::string zunta = QZ_ZUNTA, full = kFixtures + "/full.dll";
+    char fifo[] = "/tmp/qz-zunta-fifo-XXXXXX";
+    ASSERT_NE(mkdtemp(fifo), nullptr);
+    const std::string fifoPath = std::string(fifo) + "/fifo";
+    ASSERT_EQ(mkfifo(fifoPath.c_str(), 0600), 0);
+    struct Case {
+        std::string command, error;
+    } const cases[] = {
+        {zunta + " verinfo " + fifoPath, "zunta: verinfo: " + fifoPath + ": not a regular file\n"},
+        {"cat " + full + " | " + zunta + " verinfo /dev/stdin",
+         "zunta: verinfo: /dev/stdin: not a regular file\n"},
+        {"cat " + full + " | " + zunta + " verinfo -",
+         "zunta: verinfo: -: standard input is not a regular file\n"},
+        {zunta + " md5 abc >/dev/full", "zunta: write error: No space left on device\n"},
+        {zunta + " xor encode abc >/dev/full", "zunta: write error: No space left on device\n"},
+        {zunta + " verinfo --json " + full + " >/dev/full", "zunta: write error: No space left on device\n"},
+        {zunta + " browse --screenshot " + fifo + "/no-such-folder/p.png " +
+             QZ_TOOLS_SOURCE "/demo/index.html",
+         "zunta: browse: --screenshot: " + std::string(fifo) +
+             "/no-such-folder/p.png: cannot be written: No such file or directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const ProcessResult r = qztest::RunProcess("/bin/sh", {"-c", c.command});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.error);
+    }
+    unlink(fifoPath.c_str());
+    rmdir(fifo);
+}
+#endif
 
 } // namespace
