@@ -28,15 +28,17 @@ set(QZ_SUPPORT_HEADERS
     classlib/HtmlView.h
     platform/Export.h
     platform/win32.h)
+# The own layer's declarations under the Win32 names, installed where the target has the layer; on Windows
+# platform/win32.h is <windows.h>.
+set(QZ_OWN_LAYER_HEADERS
+    platform/win32api/Types.h
+    platform/win32api/Kernel.h
+    platform/win32api/Threads.h
+    platform/win32api/Version.h
+    platform/win32api/Ole.h
+    platform/win32api/Window.h)
 if(QZ_OWN_PLATFORM_LAYER)
-    # The own layer's declarations under the Win32 names; on Windows platform/win32.h is <windows.h>.
-    list(APPEND QZ_SUPPORT_HEADERS
-         platform/win32api/Types.h
-         platform/win32api/Kernel.h
-         platform/win32api/Threads.h
-         platform/win32api/Version.h
-         platform/win32api/Ole.h
-         platform/win32api/Window.h)
+    list(APPEND QZ_SUPPORT_HEADERS ${QZ_OWN_LAYER_HEADERS})
 endif()
 # QZ_HOST_HEADERS: the class library's headers that a host includes itself, because the guide and the headers
 # above tell it to: the message pump of the window thread, and the exceptions that the windows' dispatch

@@ -15,7 +15,8 @@
 #
 # Inputs: STEP, KIND (deb or zip), SOURCE_DIR, BUILD_DIR, WORK_DIR, VERSION, MAJOR, MINOR, ARCH (Debian's name),
 # PROCESSOR, LIBDIR (the library folder under the prefix), CXX (the target's compiler), CPACK,
-# HEADER_LIST (a file of the expected include paths), MODULE_FOLDER (the modules' folder under the library
+# HEADER_LIST (a file of the expected include paths), OTHER_TARGET_HEADERS (headers that only other targets
+# install, which the installed ones name for those targets), MODULE_FOLDER (the modules' folder under the library
 # folder), and for zip TOOLCHAIN (the host's toolchain file).
 cmake_minimum_required(VERSION 3.25)
 
@@ -168,7 +169,7 @@ elseif(STEP STREQUAL "headers")
         endif()
         string(REGEX MATCHALL "[A-Za-z0-9_]+(/[A-Za-z0-9_]+)*/[A-Za-z0-9_]+\\.h" named "${text}")
         foreach(header IN LISTS named)
-            if(NOT header IN_LIST found)
+            if(NOT header IN_LIST found AND NOT header IN_LIST OTHER_TARGET_HEADERS)
                 list(APPEND unreachable "${header} (named in ${text_file})")
             endif()
         endforeach()
