@@ -113,8 +113,8 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/Quorvel_ZuntaConfig.cmake
               ${CMAKE_CURRENT_BINARY_DIR}/Quorvel_ZuntaConfigVersion.cmake
         DESTINATION ${_qz_cmake_dir} COMPONENT Development)
 
-# The pkg-config file, on every target (mingw hosts use pkg-config too). The Debian packages' names the
-# prefix it is installed under (/usr, or --prefix for `cmake --install`), so it is written when installing;
+# The pkg-config file, on every target (mingw hosts use pkg-config too). On Linux it names the prefix it is
+# installed under (/usr in the packages, --prefix for `cmake --install`), so it is written when installing;
 # the Windows zip is unzipped anywhere, so its file finds the prefix from its own folder (lib/pkgconfig).
 set(_qz_pc_libs "-lQuorvel_Zunta -lQuorvel_Zunta_classlib")
 set(_qz_pc_libs_private "")
