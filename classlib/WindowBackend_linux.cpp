@@ -20,8 +20,9 @@
 
 namespace {
 
-// The back end's file, in the folder of the class library's own file (the build tree keeps the two
-// together, as does the installed package).
+// The back end's file, in the module folder beside the class library's own file: the build tree and the
+// installed packages lay the two out alike. Not the library folder itself, where every shared object is a
+// public library for the loader.
 const char kBackendFile[] = QZ_WINDOW_BACKEND_FILE;
 
 std::atomic<const AFX_WINDOW_BACKEND*> g_backend{nullptr};
