@@ -12,7 +12,7 @@ packages=(
     g++-mingw-w64-i686-posix binutils-mingw-w64-i686 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     wine wine32:i386 wine64
     xvfb xauth libgtk-3-dev libwebkit2gtk-4.1-dev
-    python3-pefile
+    python3-pefile python3-matplotlib libabsl-dev libconcurrentqueue-dev
     libcli11-dev nlohmann-json3-dev
     doxygen
     dpkg-dev file lintian
