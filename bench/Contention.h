@@ -109,8 +109,8 @@ double LockRound(int threads, bool* exact, double* cpuSeconds = nullptr) {
 }
 
 // Message rounds: each producer posts kMessages messages to one consumer, which takes them one by one. The
-// queues hold at most kQuota messages, the thread queue's quota; a producer that finds the queue full yields
-// and tries again. The round ends when the consumer has taken every message.
+// thread queue holds at most kQuota messages (its quota), as do the peers that keep its rule; a producer that
+// finds the queue full yields and tries again. The round ends when the consumer has taken every message.
 constexpr int kMessages = 20000;
 constexpr size_t kQuota = 10000;
 
