@@ -109,8 +109,10 @@ public:
                 name.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
             const std::string argument = second == std::string::npos ? "" : name.substr(second + 1);
             const int64_t repetition = std::max<int64_t>(0, run.repetition_index);
+            // In seconds: benchmarks of one family may print in different units.
             samples_[Key{family, argument}][impl][repetition] =
-                wall ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+                (wall ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime()) /
+                benchmark::GetTimeUnitMultiplier(run.time_unit);
             for (const auto& [counter, value] : run.counters) {
                 if (EndsWith(counter, "_ns") || EndsWith(counter, "_us")) {
                     samples_[Key{family + "[" + counter + "]", argument}][impl][repetition] = value;

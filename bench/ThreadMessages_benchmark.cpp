@@ -191,22 +191,12 @@ BENCHMARK_TEMPLATE(Producers, qzbench::BatchCondVarQueue<false>)
 BENCHMARK_TEMPLATE(Producers, MoodycamelQueue<true>)->Name("Producers/moodycamel_quota")->Apply(ThreadCounts);
 BENCHMARK_TEMPLATE(Producers, MoodycamelQueue<false>)->Name("Producers/moodycamel")->Apply(ThreadCounts);
 
-BENCHMARK_TEMPLATE(Wake, qzbench::ThreadQueue)
-    ->Name("Wake/Quorvel_Zunta")
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(Wake, qzbench::CondVarQueue)
-    ->Name("Wake/mutex+condvar_queue")
-    ->Iterations(1)
-    ->UseManualTime();
-BENCHMARK_TEMPLATE(Wake, qzbench::BatchCondVarQueue<false>)
-    ->Name("Wake/condvar_batch")
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(Wake, MoodycamelQueue<false>)
-    ->Name("Wake/moodycamel")
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+// One round an iteration: its time is the round's median latency.
+void WakeRun(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK_TEMPLATE(Wake, qzbench::ThreadQueue)->Name("Wake/Quorvel_Zunta")->Apply(WakeRun);
+BENCHMARK_TEMPLATE(Wake, qzbench::CondVarQueue)->Name("Wake/mutex+condvar_queue")->Apply(WakeRun);
+BENCHMARK_TEMPLATE(Wake, qzbench::BatchCondVarQueue<false>)->Name("Wake/condvar_batch")->Apply(WakeRun);
+BENCHMARK_TEMPLATE(Wake, MoodycamelQueue<false>)->Name("Wake/moodycamel")->Apply(WakeRun);
