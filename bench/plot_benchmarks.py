@@ -173,7 +173,11 @@ def draw(name, spec, groups, cpu_counts, stamp, out_dir):
             ax.get_xaxis().set_major_formatter(matplotlib.ticker.ScalarFormatter())
         ax.set_yscale("log")
         ax.yaxis.set_major_formatter(matplotlib.ticker.FuncFormatter(lambda v, _: f"{v:g}"))
-        ax.yaxis.set_minor_formatter(matplotlib.ticker.FuncFormatter(lambda v, _: f"{v:g}"))
+        low, high = ax.get_ylim()
+        if high < 30 * low:  # within a decade or so, the minor ticks need numbers too
+            ax.yaxis.set_minor_formatter(matplotlib.ticker.FuncFormatter(lambda v, _: f"{v:g}"))
+        else:
+            ax.yaxis.set_minor_formatter(matplotlib.ticker.NullFormatter())
         ax.set_xlabel(spec["x"])
         ax.set_title(f"{spec['title']}, on {cpus} CPU{'s' if cpus != 1 else ''}" if cpus else spec["title"],
                      fontsize=10)
