@@ -93,7 +93,9 @@ def read_results(path):
 
 
 def number(value, where, what):
-    if isinstance(value, bool) or not isinstance(value, (int, float)) or not math.isfinite(value) or value <= 0:
+    if isinstance(value, bool) or not isinstance(value, (int, float)):
+        raise BadInput(f"{where}: {what} {value!r} is not a number")
+    if not math.isfinite(value) or value <= 0:
         raise BadInput(f"{where}: {what} {value!r} is not a positive number")
     return float(value)
 
@@ -136,24 +138,24 @@ def argument_value(argument):
         return None
 
 
-def series(groups, spec, cpus):
+def series(groups, figure, cpus):
     """{impl: [(x, median, low, high)]} of one figure, for one CPU count."""
     by_impl = {}
     for (family, impl, argument, group_cpus), costs in groups.items():
-        if family != spec["family"] or group_cpus != cpus or argument_value(argument) is None:
+        if family != figure["family"] or group_cpus != cpus or argument_value(argument) is None:
             continue
-        if spec["impls"] is not None and impl not in spec["impls"]:
+        if figure["impls"] is not None and impl not in figure["impls"]:
             continue
-        values = [c[spec["cost"]] for c in costs if spec["cost"] in c]
+        values = [c[figure["cost"]] for c in costs if figure["cost"] in c]
         if values:
             by_impl.setdefault(impl, []).append(
                 (argument_value(argument), median(values), min(values), max(values)))
-    order = spec["impls"] or sorted(by_impl, key=lambda i: (i != SUBJECT, i))
+    order = figure["impls"] or sorted(by_impl, key=lambda i: (i != SUBJECT, i))
     return {impl: sorted(by_impl[impl]) for impl in order if impl in by_impl}
 
 
-def draw(name, spec, groups, cpu_counts, stamp, out_dir):
-    panels = [(cpus, series(groups, spec, cpus)) for cpus in cpu_counts]
+def draw(name, figure, groups, cpu_counts, stamp, out_dir):
+    panels = [(cpus, series(groups, figure, cpus)) for cpus in cpu_counts]
     panels = [(cpus, lines) for cpus, lines in panels if lines]
     if not panels:
         return None
@@ -178,12 +180,12 @@ def draw(name, spec, groups, cpu_counts, stamp, out_dir):
             ax.yaxis.set_minor_formatter(matplotlib.ticker.FuncFormatter(lambda v, _: f"{v:g}"))
         else:
             ax.yaxis.set_minor_formatter(matplotlib.ticker.NullFormatter())
-        ax.set_xlabel(spec["x"])
-        ax.set_title(f"{spec['title']}, on {cpus} CPU{'s' if cpus != 1 else ''}" if cpus else spec["title"],
-                     fontsize=10)
+        ax.set_xlabel(figure["x"])
+        where = f", on {cpus} CPU{'s' if cpus != 1 else ''}" if cpus else ""
+        ax.set_title(figure["title"] + where, fontsize=10)
         ax.grid(True, which="both", alpha=0.3)
         ax.legend(fontsize=8)
-    axes[0][0].set_ylabel(spec["y"] + " (lower is better)")
+    axes[0][0].set_ylabel(figure["y"] + " (lower is better)")
     fig.text(0.01, 0.01, plain(stamp), fontsize=7, color="0.3")
     fig.tight_layout(rect=(0, 0.04, 1, 1))
     path = os.path.join(out_dir, f"{name}.png")
@@ -224,7 +226,8 @@ def main(argv):
     stamp = f"machine: {machine}    commit: {args.commit or default_commit()}"
     cpu_counts = sorted({key[3] for key in groups}, reverse=True)
     os.makedirs(args.out_dir, exist_ok=True)
-    written = [p for p in (draw(n, s, groups, cpu_counts, stamp, args.out_dir) for n, s in FIGURES.items()) if p]
+    drawn = (draw(name, figure, groups, cpu_counts, stamp, args.out_dir) for name, figure in FIGURES.items())
+    written = [path for path in drawn if path]
     if not written:
         print("plot_benchmarks: the files hold none of the families drawn (queue, Contended, Producers)",
               file=sys.stderr)

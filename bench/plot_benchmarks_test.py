@@ -70,19 +70,22 @@ class PlotBenchmarks(unittest.TestCase):
     def test_refuses_files_that_are_not_benchmark_results(self):
         good = {"name": "queue/Quorvel_Zunta/0", "run_type": "iteration", "real_time": 8.0, "cpu_time": 8.0,
                 "time_unit": "ns"}
+        def results(**changes):
+            return json.dumps({"benchmarks": [dict(good, **changes)]}).encode()
+
         cases = {
             "not JSON": b"{\"benchmarks\": [",
             "not UTF-8": b"\xff\xfe{}",
             "a list": json.dumps([good]).encode(),
             "no benchmarks": json.dumps({"context": {}}).encode(),
             "a benchmark that is not an object": json.dumps({"benchmarks": [good, 7]}).encode(),
-            "no name": json.dumps({"benchmarks": [dict(good, name=None)]}).encode(),
-            "a negative time": json.dumps({"benchmarks": [dict(good, cpu_time=-1.0)]}).encode(),
-            "a time that is not a number": json.dumps({"benchmarks": [dict(good, cpu_time=float("nan"))]}).encode(),
-            "a time that is text": json.dumps({"benchmarks": [dict(good, cpu_time="8")]}).encode(),
-            "an unknown unit": json.dumps({"benchmarks": [dict(good, time_unit="fortnight")]}).encode(),
-            "no items per second": json.dumps({"benchmarks": [dict(good, items_per_second=0)]}).encode(),
-            "a repetition that is text": json.dumps({"benchmarks": [dict(good, repetition_index="0")]}).encode(),
+            "no name": results(name=None),
+            "a negative time": results(cpu_time=-1.0),
+            "a time that is not a number": results(cpu_time=float("nan")),
+            "a time that is text": results(cpu_time="8"),
+            "an unknown unit": results(time_unit="fortnight"),
+            "no items per second": results(items_per_second=0),
+            "a repetition that is text": results(repetition_index="0"),
             "nesting past the parser's depth": b"[" * 100000 + b"]" * 100000,
         }
         for case, content in cases.items():
