@@ -2,8 +2,8 @@
 # Installs what the project needs on Debian 12, as root, idempotently: the Linux tool chain and libraries,
 # the mingw-w64 cross compilers (32- and 64-bit), wine (32-bit from the i386 architecture, and 64-bit), Xvfb
 # and WebKitGTK for the web view, the header-only argument parser and JSON writer of the zunta tool, the peers
-# the tests and benchmarks compare against, and the Debian tools that the package tests run (dpkg-shlibdeps,
-# lintian).
+# the tests and benchmarks compare against, matplotlib for the pictures of the benchmarks' results, and the
+# Debian tools that the package tests run (dpkg-shlibdeps, lintian).
 set -euo pipefail
 
 packages=(
