@@ -4,6 +4,10 @@
 // The seam is the binary's own: this file's .cpp is compiled into the module (and into a test that compiles
 // the code it tests in), so a hook set by a program governs the allocations of the copy of the code that
 // program holds. Thread-safe.
+//
+// The class library has an allocator of its own (classlib/FreeStore.h), which throws CMemoryException* as a
+// class-library host expects; the code here must not throw and must not depend on the class library, hence
+// two.
 #pragma once
 
 #include <cstddef>
