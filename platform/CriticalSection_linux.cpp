@@ -110,18 +110,16 @@ void WINAPI InitializeCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
 
 void WINAPI EnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
     const DWORD self = CurrentThreadId();
-    if (__atomic_load_n(&lpCriticalSection->Owner, __ATOMIC_RELAXED) == self) {
-        ++lpCriticalSection->Depth;
-        return;
-    }
-    // A termination point while it sleeps: TerminateThread ends the thread without the section.
-    LONG state = 0;
-    while (!TryTake(lpCriticalSection, state)) {
-        if ((state & kLocked) != 0) {
-            if (!EnterContended(lpCriticalSection, true)) {
-                return; // not reached: the end of EnterContended's region ends the thread
-            }
-            break;
+    // The section is taken before its owner is asked: a thread that finds it free (the common case) then
+    // never reads the word on its own, and one that waits makes one transfer of its cache line, not two.
+    if (!TakeIfFree(lpCriticalSection)) {
+        if (__atomic_load_n(&lpCriticalSection->Owner, __ATOMIC_RELAXED) == self) {
+            ++lpCriticalSection->Depth;
+            return;
+        }
+        // A termination point while it sleeps: TerminateThread ends the thread without the section.
+        if (!EnterContended(lpCriticalSection, true)) {
+            return; // not reached: the end of EnterContended's region ends the thread
         }
     }
     __atomic_store_n(&lpCriticalSection->Owner, self, __ATOMIC_RELAXED);

@@ -110,14 +110,15 @@ inline bool TryTake(LPCRITICAL_SECTION cs, LONG& state) {
                                        __ATOMIC_RELAXED);
 }
 
+// Takes a free section, whether or not threads sleep on it, in one atomic operation that needs no guess of
+// the rest of the word: false when it is owned, and then nothing has changed.
+inline bool TakeIfFree(LPCRITICAL_SECTION cs) {
+    return (__atomic_fetch_or(&cs->State, kLocked, __ATOMIC_ACQUIRE) & kLocked) == 0;
+}
+
 inline void LockSection(LPCRITICAL_SECTION cs) {
-    // A free section is taken at once, whether or not threads sleep on it.
-    LONG state = 0;
-    while (!TryTake(cs, state)) {
-        if ((state & kLocked) != 0) {
-            EnterContended(cs, false);
-            return;
-        }
+    if (!TakeIfFree(cs)) {
+        EnterContended(cs, false);
     }
 }
 
