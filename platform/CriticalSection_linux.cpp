@@ -30,8 +30,8 @@ long Futex(LONG* address, int op, LONG value) {
 // owner takes it again and again, and each early look of the spinner's takes the line from that owner and
 // often the section too, so that section and data move between the two cores every few takes (two threads
 // on one section ran at a pthread mutex's speed and took two processors' time for it). Such a spinner looks
-// only every kMaxSpinDelay pauses from then on: the owner keeps the section for hundreds of takes in a row,
-// and two threads run at twice a pthread mutex's speed for half its processor time a take.
+// only every kMaxSpinDelay pauses from then on: the owner keeps the section for hundreds of takes in a row
+// (two threads then ran at about twice a pthread mutex's speed, for about half its processor time a take).
 constexpr int kMaxSpinDelay = 256;
 
 bool EnterContended(LPCRITICAL_SECTION cs, bool terminable) {
@@ -126,8 +126,10 @@ void WINAPI InitializeCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
 
 void WINAPI EnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
     const DWORD self = CurrentThreadId();
-    // The section is taken before its owner is asked: a thread that finds it free (the common case) then
-    // never reads the word on its own, and one that waits makes one transfer of its cache line, not two.
+    // The section is taken before its owner field is read: a thread that finds it free (the common case)
+    // makes one atomic operation and no guess of the state word, and one that has to wait moves the
+    // section's cache line once, not once to read the owner and again to try for the section. The owner's
+    // own enter again finds the section owned and then itself in the owner field.
     if (!TakeIfFree(lpCriticalSection)) {
         if (__atomic_load_n(&lpCriticalSection->Owner, __ATOMIC_RELAXED) == self) {
             ++lpCriticalSection->Depth;
