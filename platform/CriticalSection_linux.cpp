@@ -19,24 +19,40 @@ long Futex(LONG* address, int op, LONG value) {
 } // namespace
 
 // A thread that finds the section owned looks again, while no other thread sleeps on it, after 1, 2, 4, ...
-// up to kMaxSpinDelay pauses, before it sleeps. A critical section is usually a few instructions long, so the
-// owner is likely to leave meanwhile; the growing delays keep the spinner off the state's cache line, which
-// the owner needs for every enter and leave (looking after every pause made two threads on one section
-// about half as fast as a pthread mutex in bench/ThreadLock_benchmark; these delays make them faster). Once
-// others sleep, a newcomer sleeps at once: more spinners would only take the line from the owner.
+// up to kMaxSpinDelay pauses, and then every kMaxSpinDelay pauses, some 2 * kMaxSpinDelay pauses in all (tens
+// of microseconds on current x86 cores) before it sleeps. A critical section is usually a few instructions
+// long, so the owner is likely to leave meanwhile; the growing delays keep the spinner off the state's cache
+// line, which the owner needs for every enter and leave (looking after every pause made two threads on one
+// section about half as fast as a pthread mutex in bench/ThreadLock_benchmark). Once others sleep, a
+// newcomer sleeps at once: more spinners would only take the line from the owner.
+//
+// A spinner that sees kLeaves changed knows that the section was left and taken again while it looked: its
+// owner takes it again and again, and each early look of the spinner's takes the line from that owner and
+// often the section too, so that section and data move between the two cores every few takes (two threads
+// on one section ran at a pthread mutex's speed and took two processors' time for it). Such a spinner looks
+// only every kMaxSpinDelay pauses from then on: the owner keeps the section for hundreds of takes in a row
+// (two threads then ran at about twice a pthread mutex's speed, for about half its processor time a take).
 constexpr int kMaxSpinDelay = 256;
 
 bool EnterContended(LPCRITICAL_SECTION cs, bool terminable) {
-    for (int delay = 1; delay <= kMaxSpinDelay; delay *= 2) {
+    const LONG found = __atomic_load_n(&cs->State, __ATOMIC_RELAXED);
+    int delay = 1;
+    for (int spent = 0; spent < 2 * kMaxSpinDelay; spent += delay) {
         LONG state = __atomic_load_n(&cs->State, __ATOMIC_RELAXED);
         if ((state & kLocked) == 0 && TryTake(cs, state)) {
             return true;
         }
-        if (state >= kSleeper) {
+        if ((state & kSleepers) != 0) {
             break;
+        }
+        if (((state ^ found) & kLeaves) != 0) {
+            delay = kMaxSpinDelay;
         }
         for (int i = 0; i < delay; ++i) {
             Pause();
+        }
+        if (delay < kMaxSpinDelay) {
+            delay *= 2;
         }
     }
     // A sleeper is counted in the state: the region keeps the count whole until it is taken back.
@@ -82,7 +98,7 @@ bool EnterContended(LPCRITICAL_SECTION cs, bool terminable) {
 // again (its next owner wakes one when it leaves) or a woken sleeper is already on its way.
 void WakeOne(LPCRITICAL_SECTION cs, LONG state) {
     const LayerCall call; // a kWoken left set would keep every sleeper asleep
-    while (state >= kSleeper && (state & (kLocked | kWoken)) == 0) {
+    while ((state & kSleepers) != 0 && (state & (kLocked | kWoken)) == 0) {
         if (!__atomic_compare_exchange_n(&cs->State, &state, state | kWoken, false, __ATOMIC_SEQ_CST,
                                          __ATOMIC_RELAXED)) {
             continue;
@@ -110,18 +126,18 @@ void WINAPI InitializeCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
 
 void WINAPI EnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
     const DWORD self = CurrentThreadId();
-    if (__atomic_load_n(&lpCriticalSection->Owner, __ATOMIC_RELAXED) == self) {
-        ++lpCriticalSection->Depth;
-        return;
-    }
-    // A termination point while it sleeps: TerminateThread ends the thread without the section.
-    LONG state = 0;
-    while (!TryTake(lpCriticalSection, state)) {
-        if ((state & kLocked) != 0) {
-            if (!EnterContended(lpCriticalSection, true)) {
-                return; // not reached: the end of EnterContended's region ends the thread
-            }
-            break;
+    // The section is taken before its owner field is read: a thread that finds it free (the common case)
+    // makes one atomic operation and no guess of the state word, and one that has to wait moves the
+    // section's cache line once, not once to read the owner and again to try for the section. The owner's
+    // own enter again finds the section owned and then itself in the owner field.
+    if (!TakeIfFree(lpCriticalSection)) {
+        if (__atomic_load_n(&lpCriticalSection->Owner, __ATOMIC_RELAXED) == self) {
+            ++lpCriticalSection->Depth;
+            return;
+        }
+        // A termination point while it sleeps: TerminateThread ends the thread without the section.
+        if (!EnterContended(lpCriticalSection, true)) {
+            return; // not reached: the end of EnterContended's region ends the thread
         }
     }
     __atomic_store_n(&lpCriticalSection->Owner, self, __ATOMIC_RELAXED);

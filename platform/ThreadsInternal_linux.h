@@ -86,7 +86,10 @@ private:
 // it on every post.
 //
 // The state word: kLocked while a thread owns the section; kWoken while a sleeper woken by a leaving owner
-// has not yet looked at the section again; above that, the number of threads that sleep or are about to.
+// has not yet looked at the section again; above that (kSleepers), the number of threads that sleep or are
+// about to; in the top byte (kLeaves), the owners' leaves modulo 256, by which a spinner tells that the
+// section changed hands while it looked (EnterContended). A leave frees the section and counts itself in one
+// atomic addition.
 // Sleepers sleep on the wake counter, which changes only when one is woken, so a sleeper is not made to look
 // again each time the owner leaves and enters.
 //
@@ -99,6 +102,9 @@ private:
 constexpr LONG kLocked = 1;
 constexpr LONG kWoken = 2;
 constexpr LONG kSleeper = 4;
+constexpr LONG kSleepers = 0x00FFFFFC;
+constexpr LONG kLeave = 0x01000000; // its carry out of the top byte leaves the word, never reaching the rest
+constexpr LONG kLeaves = ~0x00FFFFFF;
 
 // The contended paths (CriticalSection_linux.cpp). A terminable enter is a termination point: false when
 // TerminateThread has asked the calling thread to end, which then holds no part of the section.
@@ -110,20 +116,21 @@ inline bool TryTake(LPCRITICAL_SECTION cs, LONG& state) {
                                        __ATOMIC_RELAXED);
 }
 
+// Takes a free section, whether or not threads sleep on it, in one atomic operation that needs no guess of
+// the rest of the word: false when it is owned, and then nothing has changed.
+inline bool TakeIfFree(LPCRITICAL_SECTION cs) {
+    return (__atomic_fetch_or(&cs->State, kLocked, __ATOMIC_ACQUIRE) & kLocked) == 0;
+}
+
 inline void LockSection(LPCRITICAL_SECTION cs) {
-    // A free section is taken at once, whether or not threads sleep on it.
-    LONG state = 0;
-    while (!TryTake(cs, state)) {
-        if ((state & kLocked) != 0) {
-            EnterContended(cs, false);
-            return;
-        }
+    if (!TakeIfFree(cs)) {
+        EnterContended(cs, false);
     }
 }
 
 inline void UnlockSection(LPCRITICAL_SECTION cs) {
-    const LONG state = __atomic_sub_fetch(&cs->State, kLocked, __ATOMIC_SEQ_CST);
-    if (state != 0) {
+    const LONG state = __atomic_add_fetch(&cs->State, kLeave - kLocked, __ATOMIC_SEQ_CST);
+    if ((state & kSleepers) != 0) {
         WakeOne(cs, state);
     }
 }

@@ -139,6 +139,10 @@ bool CDataStorage::GetData(tagDataHead& DataHead, void* pBuffer, WORD wBufferSiz
     if (m_dwDataSize == 0 || m_dwPacketCount == 0) {
         return false;
     }
+    // Counted here, apart from the read offset below it: updated together, the two were joined into one
+    // 8-byte load and store, and that load waited for AddData's 4-byte store of the count to leave the core
+    // (a store it cannot forward), a stall of a nanosecond or two on every pair of calls.
+    --m_dwPacketCount;
     if (m_dwReadPos == m_dwWrapPos) {
         m_dwReadPos = 0;
         m_dwWrapPos = m_dwWritePos;
@@ -154,7 +158,6 @@ bool CDataStorage::GetData(tagDataHead& DataHead, void* pBuffer, WORD wBufferSiz
         }
     }
     const DWORD dwStoredSize = DWORD(wStoredSize) + kHeadSize;
-    --m_dwPacketCount;
     m_dwDataSize -= dwStoredSize;
     m_dwReadPos += dwStoredSize;
     return true;

@@ -2,10 +2,11 @@
 //
 // What a caller can rely on, and where it differs from Windows (platform/README.md has the table):
 //  - CRITICAL_SECTION is recursive and owned per thread. An uncontended enter or leave is one atomic
-//    operation on the section itself; a contended enter spins briefly while nobody sleeps on the section,
-//    then sleeps in the kernel. A free section goes to whichever thread comes first: a running thread may
-//    take it before a woken sleeper, so a section is not handed over in order. Leaving a section that the
-//    calling thread does not own does nothing (Windows leaves it corrupted).
+//    operation on the section itself; a contended enter spins briefly while nobody sleeps on the section
+//    (looking only now and then once it has seen the section change hands), then sleeps in the kernel. A free
+//    section goes to whichever thread comes first: a running thread may take it before a woken sleeper, so a
+//    section is not handed over in order. Leaving a section that the calling thread does not own does nothing
+//    (Windows leaves it corrupted).
 //  - A HANDLE names an event or a thread. Handles come from one table of the process and a value is never
 //    handed out twice, so a closed or invented handle is refused (FALSE / WAIT_FAILED, ERROR_INVALID_HANDLE)
 //    instead of reaching another object. The object itself lives until its last user is done: a thread
