@@ -21,8 +21,13 @@
 namespace {
 
 // The back end's file, in the folder of the class library's own file (the build tree keeps the two
-// together, as does the installed package).
+// together, as does the installed package). A target built without a back end (cmake/TargetSources.cmake)
+// has none to look for: every window call answers as when the file is missing.
+#if defined(QZ_WINDOW_BACKEND_FILE)
 const char kBackendFile[] = QZ_WINDOW_BACKEND_FILE;
+#else
+const char kBackendFile[] = "";
+#endif
 
 std::atomic<const AFX_WINDOW_BACKEND*> g_backend{nullptr};
 
@@ -43,6 +48,9 @@ const AFX_WINDOW_BACKEND* OpenBackend(const std::string& folder) {
 }
 
 const AFX_WINDOW_BACKEND* LoadBackend() {
+    if (kBackendFile[0] == '\0') {
+        return nullptr;
+    }
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&FolderOf), &info) == 0 || !info.dli_fname) {
         return nullptr;

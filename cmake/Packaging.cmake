@@ -25,7 +25,15 @@ elseif(QZ_PACKAGE_KIND STREQUAL "deb")
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # name_version_architecture.deb
     set(CPACK_DEBIAN_PACKAGE_VERSION ${PROJECT_VERSION})
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${QZ_DEB_ARCHITECTURE})
+    if(CMAKE_CROSSCOMPILING)
+        # dpkg-shlibdeps knows the build machine's libraries only: a cross build names its three by hand (the
+        # package tests check that the C library's version covers every symbol version the binaries need).
+        set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+        set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 12)")
+    else()
+        set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    endif()
     # The runtime package's shlibs file tells dpkg-shlibdeps of other packages which package holds the
     # libraries.
     set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)

@@ -1,6 +1,9 @@
 # The packages as a host engineer gets them, one step per run (cmake -P, STEP=...):
 #   build        cpack in the build tree, then the packages unpacked into a scratch root (dpkg -x / unzip)
 #   headers      the unpacked include folder holds exactly the public headers (cmake/PublicHeaders.cmake)
+#   architecture (deb) both packages are for ARCH (dpkg-deb's field and file name), their libraries are in
+#                the target's multiarch folder and are objects of the target's processor, and the C library
+#                version the runtime package asks for covers every symbol version its binaries need
 #   cmake-host   tests/host configured with find_package(Quorvel_Zunta) against the scratch root, built, run
 #   pkgconfig    (deb) tests/host built with `pkg-config --cflags --libs quorvel-zunta` alone, run
 #   tool         the packaged zunta tool: --version, and (deb, with a display) a picture through its module
@@ -12,7 +15,9 @@
 #
 # Inputs: STEP, KIND (deb or zip), SOURCE_DIR, BUILD_DIR, WORK_DIR, VERSION, MAJOR, ARCH (Debian's name),
 # PROCESSOR, LIBDIR (the library folder under the prefix), CXX (the target's compiler), CPACK,
-# HEADER_LIST (a file of the expected include paths), and for zip TOOLCHAIN (the host's toolchain file).
+# HEADER_LIST (a file of the expected include paths), OBJDUMP (the target's), WINDOWS (the library makes
+# windows), LAUNCHER (how a program of the target is started here, words joined by '|'; empty: as it is), and
+# for zip or a cross build TOOLCHAIN (the host's toolchain file).
 cmake_minimum_required(VERSION 3.25)
 
 set(root ${WORK_DIR}/root)
@@ -37,7 +42,8 @@ endfunction()
 # build tree's prefix and the root's DLL folder on the search path.
 function(run_target what)
     if(KIND STREQUAL "deb")
-        run("${what}" ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${libdir} ${ARGN})
+        string(REPLACE "|" ";" launcher "${LAUNCHER}")
+        run("${what}" ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${libdir} ${launcher} ${ARGN})
     else()
         run("${what}" ${CMAKE_COMMAND} -E env QZ_BUILD_TREE=${BUILD_DIR} "WINEPATH=Z:${libdir}"
             ${SOURCE_DIR}/cmake/wine-run.sh ${ARGN})
@@ -65,7 +71,7 @@ function(check_host_output)
         message(FATAL_ERROR "the host program did not run its queue")
     endif()
     # The window back end is found beside the installed class library (on Linux loaded by file name).
-    if(DEFINED ENV{DISPLAY} AND NOT out MATCHES "host: window made")
+    if(WINDOWS AND DEFINED ENV{DISPLAY} AND NOT out MATCHES "host: window made")
         message(FATAL_ERROR "the installed class library made no window")
     endif()
 endfunction()
@@ -123,6 +129,48 @@ elseif(STEP STREQUAL "headers")
         message(FATAL_ERROR "the include folder holds more than Quorvel_Zunta: ${dirs}")
     endif()
 
+elseif(STEP STREQUAL "architecture")
+    file(GLOB packages ${WORK_DIR}/packages/*.deb)
+    foreach(package IN LISTS packages)
+        run("dpkg-deb -f ${package}" dpkg-deb -f ${package} Architecture)
+        string(STRIP "${out}" architecture)
+        if(NOT architecture STREQUAL ARCH OR NOT package MATCHES "_${ARCH}\\.deb$")
+            message(FATAL_ERROR "${package} is for '${architecture}', not ${ARCH}")
+        endif()
+        run("dpkg-deb -c ${package}" dpkg-deb -c ${package})
+        if(NOT out MATCHES "\\./usr/${LIBDIR}/libQuorvel_Zunta")
+            message(FATAL_ERROR "${package} holds no library in usr/${LIBDIR}:\n${out}")
+        endif()
+    endforeach()
+    # Every shared object and program of the runtime package is the target's, by the target's objdump.
+    file(GLOB binaries ${libdir}/*.so.* ${prefix}/bin/*)
+    set(needed 0)
+    foreach(binary IN LISTS binaries)
+        if(IS_SYMLINK ${binary})
+            continue()
+        endif()
+        execute_process(COMMAND ${OBJDUMP} -T ${binary} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+        if(rc)
+            message(FATAL_ERROR "${binary} is no object of the target (${OBJDUMP}):\n${err}")
+        endif()
+        string(REGEX MATCHALL "GLIBC_2\\.[0-9]+" versions "${out}")
+        foreach(version IN LISTS versions)
+            string(REPLACE "GLIBC_" "" version ${version})
+            if(version VERSION_GREATER needed)
+                set(needed ${version})
+            endif()
+        endforeach()
+    endforeach()
+    file(GLOB runtime ${WORK_DIR}/packages/libquorvel-zunta${MAJOR}_*.deb)
+    run("dpkg-deb -f ${runtime}" dpkg-deb -f ${runtime} Depends)
+    if(NOT out MATCHES "libc6 \\(>= ([0-9.]+)\\)")
+        message(FATAL_ERROR "the runtime package asks for no version of the C library: ${out}")
+    endif()
+    if(CMAKE_MATCH_1 VERSION_LESS needed)
+        message(FATAL_ERROR "the runtime package asks for libc6 >= ${CMAKE_MATCH_1}; its binaries need ${needed}")
+    endif()
+    message("${ARCH}: ${binaries}; C library needed ${needed}, asked for ${CMAKE_MATCH_1}")
+
 elseif(STEP STREQUAL "cmake-host")
     build_host(${WORK_DIR}/cmake-host)
     if(KIND STREQUAL "deb")
@@ -163,7 +211,7 @@ elseif(STEP STREQUAL "tool")
     if(NOT out MATCHES "^zunta ${VERSION} \\(Quorvel_Zunta module [^\n]*${module}\\)")
         message(FATAL_ERROR "zunta --version names another version or module file")
     endif()
-    if(KIND STREQUAL "deb" AND DEFINED ENV{DISPLAY})
+    if(KIND STREQUAL "deb" AND WINDOWS AND DEFINED ENV{DISPLAY})
         # The picture module is loaded by file name from beside the installed library.
         set(picture ${WORK_DIR}/tool/demo.png)
         file(REMOVE_RECURSE ${WORK_DIR}/tool)

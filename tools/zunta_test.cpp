@@ -219,7 +219,7 @@ TEST(Zunta, ScreenshotRefusedWhereTheViewCannotBeCaptured) {
     const ProcessResult r = Zunta({"browse", "--screenshot", png, QZ_TOOLS_SOURCE "/demo/index.html"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_THAT(r.err, HasSubstr("zunta: browse: --screenshot: not available on Windows"));
+    EXPECT_THAT(r.err, HasSubstr("zunta: browse: --screenshot: not available "));
     FILE* written = std::fopen(png.c_str(), "rb");
     EXPECT_EQ(written, nullptr);
     if (written) {
@@ -544,7 +544,7 @@ TEST(Zunta, VerinfoRefusesWhatIsNoRegularFile) {
 #ifndef _WIN32
 // What a shell user meets with pipes, FIFOs and a full disk.
 TEST(Zunta, PipesFifosAndWriteErrorsOnTheShell) {
-    const std::string zunta = QZ_ZUNTA, full = kFixtures + "/full.dll";
+    const std::string zunta = qztest::TargetCommandLine(QZ_ZUNTA), full = kFixtures + "/full.dll";
     char fifo[] = "/tmp/qz-zunta-fifo-XXXXXX";
     ASSERT_NE(mkdtemp(fifo), nullptr);
     const std::string fifoPath = std::string(fifo) + "/fifo";
@@ -567,7 +567,7 @@ TEST(Zunta, PipesFifosAndWriteErrorsOnTheShell) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
-        const ProcessResult r = qztest::RunProcess("/bin/sh", {"-c", c.command});
+        const ProcessResult r = qztest::RunHostProcess("/bin/sh", {"-c", c.command});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, c.error);
     }
