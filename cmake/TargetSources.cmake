@@ -212,6 +212,13 @@ else()
     set(QZ_DEB_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
 endif()
 set(QZ_WINE_MODULES /usr/lib/i386-linux-gnu/wine/i386-windows)
+# The real modules that scripts/main.sh shows the tool on, read from the tree's cache: wine's where this target
+# has the wine reference, else the tree's own version fixtures.
+if(QZ_WINE_REFERENCE)
+    set(QZ_SAMPLE_MODULES ${QZ_WINE_MODULES} CACHE INTERNAL "modules the tool is shown on")
+else()
+    set(QZ_SAMPLE_MODULES ${CMAKE_BINARY_DIR}/fileinfo/fixtures CACHE INTERNAL "modules the tool is shown on")
+endif()
 
 # The bounded reader of version resources. The layer's version calls read through it; the module checks every
 # file with it before the version calls of either target read that file (internal code of both).

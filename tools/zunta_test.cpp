@@ -551,7 +551,8 @@ TEST(Zunta, PipesFifosAndWriteErrorsOnTheShell) {
     ASSERT_EQ(mkfifo(fifoPath.c_str(), 0600), 0);
     struct Case {
         std::string command, error;
-    } const cases[] = {
+    };
+    std::vector<Case> cases = {
         {zunta + " verinfo " + fifoPath, "zunta: verinfo: " + fifoPath + ": not a regular file\n"},
         {"cat " + full + " | " + zunta + " verinfo /dev/stdin",
          "zunta: verinfo: /dev/stdin: not a regular file\n"},
@@ -560,11 +561,13 @@ TEST(Zunta, PipesFifosAndWriteErrorsOnTheShell) {
         {zunta + " md5 abc >/dev/full", "zunta: write error: No space left on device\n"},
         {zunta + " xor encode abc >/dev/full", "zunta: write error: No space left on device\n"},
         {zunta + " verinfo --json " + full + " >/dev/full", "zunta: write error: No space left on device\n"},
-        {zunta + " browse --screenshot " + fifo + "/no-such-folder/p.png " +
-             QZ_TOOLS_SOURCE "/demo/index.html",
-         "zunta: browse: --screenshot: " + std::string(fifo) +
-             "/no-such-folder/p.png: cannot be written: No such file or directory\n"},
     };
+    if (!QZ_SCREENSHOT_REFUSED) { // where the picture is refused, that comes first
+        cases.push_back({zunta + " browse --screenshot " + fifo + "/no-such-folder/p.png " +
+                             QZ_TOOLS_SOURCE "/demo/index.html",
+                         "zunta: browse: --screenshot: " + std::string(fifo) +
+                             "/no-such-folder/p.png: cannot be written: No such file or directory\n"});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         const ProcessResult r = qztest::RunHostProcess("/bin/sh", {"-c", c.command});
