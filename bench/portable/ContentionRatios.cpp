@@ -9,10 +9,20 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 namespace {
+
+// A plain mutex: no recursion, which the library's lock must offer; what a host would use without it.
+struct MutexScope {
+    std::mutex lock;
+    void Increment(long& counter) {
+        std::lock_guard<std::mutex> guard(lock);
+        ++counter;
+    }
+};
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -33,9 +43,15 @@ void Compare(const char* family, const char* peerName, int threads, int repeats,
         sound = sound && ok;
     }
     const double oursMedian = Median(oursTimes), peerMedian = Median(peerTimes);
-    std::printf("  %-10s %2d threads  Quorvel_Zunta %10.3f ms  %-36s %10.3f ms  %6.2fx%s\n", family, threads,
-                oursMedian * 1e3, peerName, peerMedian * 1e3, peerMedian / oursMedian,
-                sound ? "" : "  (a round failed)");
+    // The spread: the slowest and fastest repeat of each side, as a share of its median.
+    const auto spread = [](const std::vector<double>& times, double median) {
+        const auto [low, high] = std::minmax_element(times.begin(), times.end());
+        return 100.0 * (*high - *low) / median;
+    };
+    std::printf(
+        "  %-10s %2d threads  Quorvel_Zunta %10.3f ms (±%4.0f%%)  %-36s %10.3f ms (±%4.0f%%)  %6.2fx%s\n",
+        family, threads, oursMedian * 1e3, spread(oursTimes, oursMedian) / 2, peerName, peerMedian * 1e3,
+        spread(peerTimes, peerMedian) / 2, peerMedian / oursMedian, sound ? "" : "  (a round failed)");
     std::fflush(stdout);
 }
 
@@ -55,6 +71,8 @@ int main(int argc, char** argv) {
         Compare("Contended", "std::lock_guard<recursive_mutex>", threads, repeats,
                 qzbench::LockRound<qzbench::CThreadLockScope>,
                 qzbench::LockRound<qzbench::RecursiveMutexScope>);
+        Compare("Contended", "std::lock_guard<mutex>", threads, repeats,
+                qzbench::LockRound<qzbench::CThreadLockScope>, qzbench::LockRound<MutexScope>);
     }
     std::printf("Producers: each producer posts %d messages to one consumer\n", messages);
     for (int producers : counts) {
