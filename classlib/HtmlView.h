@@ -1,7 +1,7 @@
 // CHtmlView: a view whose window hosts the Web Browser control, filling the view.
 //
-// Create makes the view's own window (CWnd::Create) and, inside it, the browser control (the control
-// factory of the Web Browser class identifier, classlib/ControlSite.h); the browser follows the view's size
+// Create makes the view's own window (CWnd::Create) and, inside it, the browser control (the class library's
+// control factory of the Web Browser class identifier); the browser follows the view's size
 // (WM_SIZE, in the view's message map). Navigate hands an address and its options to the browser.
 // Without a window, or when the browser could not be made, Navigate does nothing: there is nothing to load
 // into, and nothing fails. The other operations read the browser's state; without a browser they answer

@@ -5,13 +5,13 @@
 // make it creatable from the record (CreateObject). Every record made by IMPLEMENT_DYNAMIC or
 // IMPLEMENT_DYNCREATE is registered, at static initialisation, under the module (executable or shared
 // library) that holds it, and unregistered when that module's static objects end. CRuntimeClass::FromName
-// looks a name up among the classes of every extension module in the chain (classlib/ExtensionModule.h),
-// newest first, then among the classes of modules that are not extension modules (the host's own). Which
-// module a class belongs to is decided by the address of its record, so the order in which a shared
-// library's static objects and its load hook run does not matter.
+// looks a name up among the classes of every extension module in the chain (the modules that registered
+// with the class library as they were loaded), newest first, then among the classes of modules that are not
+// extension modules (the host's own). Which module a class belongs to is decided by the address of its
+// record, so the order in which a shared library's static objects and its load hook run does not matter.
 //
-// Objects of CObject-derived classes are allocated through the class library's free store
-// (classlib/FreeStore.h); a failed allocation throws CMemoryException* (classlib/Exception.h).
+// Objects of CObject-derived classes are allocated through the class library's free store; a failed
+// allocation throws CMemoryException* (classlib/Exception.h).
 //
 // Thread safety: registration and lookup take the class library's registry lock; a record itself is
 // immutable.

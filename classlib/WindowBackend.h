@@ -1,8 +1,9 @@
-// Internal (Linux): the window back end, a library of its own beside the class library's file. It holds
-// the code over GTK 3 and WebKitGTK (Wnd_gtk.cpp, WebBrowserControl_gtk.cpp), so that a process that
-// never makes a window never loads those libraries: the class library (WindowBackend_linux.cpp) loads the
-// back end the first time a window, the browser control or the message pump is needed and reaches it only
-// through this table. The back end (WindowBackend_gtk.cpp) exports nothing else.
+// Internal (Linux): the window back end, a module of its own in the module folder beside the class library's
+// file (QZ_MODULE_FOLDER, cmake/TargetSources.cmake). It holds the code over GTK 3 and WebKitGTK
+// (Wnd_gtk.cpp, WebBrowserControl_gtk.cpp), so that a process that never makes a window never loads those
+// libraries: the class library (WindowBackend_linux.cpp) loads the back end the first time a window, the
+// browser control or the message pump is needed and reaches it only through this table. The back end
+// (WindowBackend_gtk.cpp) exports nothing else.
 #pragma once
 
 #include "classlib/ControlSite.h"

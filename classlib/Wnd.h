@@ -3,8 +3,8 @@
 // A CWnd is a C++ object that may or may not have a window (m_hWnd non-null exactly while it has one).
 // Create makes a plain window: a child of the parent when one is given, a top-level frame otherwise (on
 // Linux a GTK window, on Windows a window of the class library's own window class). CreateControl hosts
-// a control of a class identifier as a child window of the parent: the control factory registered for that
-// class identifier (classlib/ControlSite.h) makes it; on Windows any other class is created through OLE by
+// a control of a class identifier as a child window of the parent: the control factory that the class
+// library holds for that class identifier makes it; on Windows any other class is created through OLE by
 // the class library's own container. InvokeHelper calls the control's dispatch interface.
 //
 // A window ends by DestroyWindow, by the destruction of its parent, or with its object (the destructor

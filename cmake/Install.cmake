@@ -3,7 +3,9 @@
 # tool, and a CMake package and a pkg-config file so a host does find_package(Quorvel_Zunta) or
 # `pkg-config quorvel-zunta`.
 #
-# Two install components: Runtime (what a host needs to run) and Development (what it needs to build).
+# Install components, one Debian package each: Runtime (the libraries a host runs with), WindowBackend (on
+# Linux the class library's GTK back end, which a host that makes no window does without), Tool (the zunta
+# tool, its manual page and its picture module) and Development (what a host needs to build).
 include(CMakePackageConfigHelpers)
 include(cmake/PublicHeaders.cmake)
 
@@ -12,7 +14,8 @@ include(cmake/PublicHeaders.cmake)
 set_target_properties(Quorvel_Zunta PROPERTIES EXPORT_NAME Quorvel_Zunta)
 set_target_properties(Quorvel_Zunta_classlib PROPERTIES EXPORT_NAME classlib)
 set_target_properties(Quorvel_Zunta_platform PROPERTIES EXPORT_NAME platform)
-# The MODULEs of this target: loaded at run time by file name from the library folder, never linked.
+# The MODULEs of this target: loaded at run time by file name from the module folder (QZ_MODULE_FOLDER)
+# beside the libraries, never linked.
 set(_qz_modules)
 if(QZ_GTK_WINDOW_BACKEND)
     list(APPEND _qz_modules Quorvel_Zunta_classlib_gtk)
@@ -27,12 +30,17 @@ target_compile_features(Quorvel_Zunta_classlib PUBLIC cxx_std_17)
 if(QZ_OWN_PLATFORM_LAYER)
     target_compile_features(Quorvel_Zunta_platform PUBLIC cxx_std_17)
     # libX.so.7 -> libX.so.7.1.1.0 for the loader, libX.so -> libX.so.7 for the linker (Development).
-    # The MODULEs are loaded by file name and stay unversioned.
+    # The MODULEs are loaded by file name: they are no libraries to link, so they carry neither a version
+    # nor a SONAME, and they stay out of the library folder, where ldconfig would list them.
     set_target_properties(Quorvel_Zunta Quorvel_Zunta_classlib Quorvel_Zunta_platform PROPERTIES
                           VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
-    # Installed, the libraries and modules find each other in their own folder (the tool in ../LIBDIR).
-    set_target_properties(Quorvel_Zunta Quorvel_Zunta_classlib Quorvel_Zunta_platform ${_qz_modules}
+    # Installed, the libraries find each other in their own folder, the modules in the folder above theirs
+    # (the tool in ../LIBDIR).
+    set_target_properties(Quorvel_Zunta Quorvel_Zunta_classlib Quorvel_Zunta_platform
                           PROPERTIES INSTALL_RPATH "$ORIGIN")
+    if(_qz_modules)
+        set_target_properties(${_qz_modules} PROPERTIES INSTALL_RPATH "$ORIGIN/..")
+    endif()
 else()
     # The system's libraries behind the Win32 names: an interface target.
     target_compile_features(Quorvel_Zunta_platform INTERFACE cxx_std_17)
@@ -43,14 +51,11 @@ install(TARGETS ${_qz_targets} EXPORT Quorvel_ZuntaTargets
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
-# The MODULEs are installed in the library folder, where every shared object names itself (SONAME): each
-# takes its file name, so nothing links against it by another. The tool installs its own (tools/).
-foreach(_module IN LISTS _qz_modules)
-    target_link_options(${_module} PRIVATE -Wl,-soname,$<TARGET_FILE_NAME:${_module}>)
-endforeach()
 if(QZ_GTK_WINDOW_BACKEND)
-    # Loaded by the class library from beside its own file when a window is first needed.
-    install(TARGETS Quorvel_Zunta_classlib_gtk LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime)
+    # Loaded by the class library from the module folder beside its own file when a window is first needed.
+    # The tool installs its own module (tools/).
+    install(TARGETS Quorvel_Zunta_classlib_gtk LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/${QZ_MODULE_FOLDER}
+            COMPONENT WindowBackend)
 endif()
 if(QZ_UNIX_INSTALL)
     # The tool's manual page, compressed as Debian installs them.
@@ -60,11 +65,11 @@ if(QZ_UNIX_INSTALL)
                     OUTPUT_FILE ${PROJECT_BINARY_DIR}/packaging/zunta.1.gz COMMAND_ERROR_IS_FATAL ANY)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/zunta.1)
     install(FILES ${PROJECT_BINARY_DIR}/packaging/zunta.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
-            COMPONENT Runtime)
+            COMPONENT Tool)
 endif()
 
 # Headers: the umbrella at the top of the include folder, the others at their path in the tree.
-foreach(_header IN LISTS QZ_MODULE_HEADERS QZ_SUPPORT_HEADERS)
+foreach(_header IN LISTS QZ_MODULE_HEADERS QZ_SUPPORT_HEADERS QZ_HOST_HEADERS)
     if(_header STREQUAL QZ_UMBRELLA_HEADER)
         set(_dir "")
     else()
@@ -108,18 +113,36 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/Quorvel_ZuntaConfig.cmake
               ${CMAKE_CURRENT_BINARY_DIR}/Quorvel_ZuntaConfigVersion.cmake
         DESTINATION ${_qz_cmake_dir} COMPONENT Development)
 
-if(QZ_UNIX_INSTALL)
-    # The pkg-config file names the prefix it is installed under (/usr in the packages, --prefix for
-    # `cmake --install`), so it is written when installing.
-    set(_qz_pc_script ${CMAKE_CURRENT_BINARY_DIR}/InstallPkgConfig.cmake)
-    file(CONFIGURE OUTPUT ${_qz_pc_script} @ONLY CONTENT [[
-set(QZ_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+# The pkg-config file, on every target (mingw hosts use pkg-config too). On Linux it names the prefix it is
+# installed under (/usr in the packages, --prefix for `cmake --install`), so it is written when installing;
+# the Windows zip is unzipped anywhere, so its file finds the prefix from its own folder (lib/pkgconfig).
+set(_qz_pc_libs "-lQuorvel_Zunta -lQuorvel_Zunta_classlib")
+set(_qz_pc_libs_private "")
+if(QZ_OWN_PLATFORM_LAYER)
+    string(APPEND _qz_pc_libs " -lQuorvel_Zunta_platform")
+    set(_qz_pc_libs_private "-pthread -ldl")
+else()
+    # The system's libraries behind the Win32 names, as the platform target links them for a CMake host.
+    foreach(_lib IN LISTS QZ_PLATFORM_SYSTEM_LIBS)
+        string(APPEND _qz_pc_libs " -l${_lib}")
+    endforeach()
+endif()
+if(QZ_PACKAGE_KIND STREQUAL "zip")
+    string(REGEX REPLACE "[^/]+" ".." _qz_pc_up "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+    set(_qz_pc_prefix "set(QZ_PC_PREFIX [[\${pcfiledir}/${_qz_pc_up}]])")
+else()
+    set(_qz_pc_prefix [=[set(QZ_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")]=])
+endif()
+set(_qz_pc_script ${CMAKE_CURRENT_BINARY_DIR}/InstallPkgConfig.cmake)
+file(CONFIGURE OUTPUT ${_qz_pc_script} @ONLY CONTENT [[
+@_qz_pc_prefix@
 set(QZ_PC_LIBDIR "@CMAKE_INSTALL_LIBDIR@")
 set(QZ_PC_INCLUDEDIR "@CMAKE_INSTALL_INCLUDEDIR@")
 set(QZ_PC_VERSION "@PROJECT_VERSION@")
+set(QZ_PC_LIBS "@_qz_pc_libs@")
+set(QZ_PC_LIBS_PRIVATE "@_qz_pc_libs_private@")
 set(_pc "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/@CMAKE_INSTALL_LIBDIR@/pkgconfig/quorvel-zunta.pc")
 message(STATUS "Installing: ${_pc}")
 configure_file("@PROJECT_SOURCE_DIR@/cmake/quorvel-zunta.pc.in" "${_pc}" @ONLY)
 ]])
-    install(SCRIPT ${_qz_pc_script} COMPONENT Development)
-endif()
+install(SCRIPT ${_qz_pc_script} COMPONENT Development)

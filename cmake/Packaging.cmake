@@ -1,8 +1,14 @@
-# `cpack` in a build tree: on Linux a Debian package pair, libquorvel-zunta<major> (Runtime: the three
-# shared libraries with their SONAME links, the window back end, the tool and its picture module) and
-# libquorvel-zunta-dev (Development: headers, the CMake package, the pkg-config file, the .so links); on
-# Windows one ZIP of the whole install tree. The install rules are cmake/Install.cmake's; the version is
-# project()'s. Packages land in <build>/packages.
+# `cpack` in a build tree: on Linux four Debian packages, one per install component (cmake/Install.cmake):
+#   libquorvel-zunta<major>      Runtime: the three shared libraries with their SONAME links
+#   libquorvel-zunta<major>-gtk  WindowBackend: the class library's GTK back end, in the module folder
+#   zunta                        Tool: the tool, its manual page and its picture module
+#   libquorvel-zunta-dev         Development: headers, the CMake package, the pkg-config file, the .so links
+# and on Windows one ZIP of the whole install tree. The version is project()'s. Packages land in
+# <build>/packages.
+#
+# What the library package promises to the packages built against it (its shlibs file) follows the ABI
+# policy in README.md, "ABI and versions": a program built against MAJOR.MINOR runs with every later release
+# of the same major.
 set(CPACK_PACKAGE_NAME quorvel-zunta)
 set(CPACK_PACKAGE_VENDOR "Quorvel_Zunta developers")
 set(CPACK_PACKAGE_CONTACT "Quorvel_Zunta developers <quorvel-zunta@example.org>")
@@ -14,38 +20,65 @@ set(CPACK_THREADS 0)
 if(QZ_PACKAGE_KIND STREQUAL "zip")
     set(CPACK_GENERATOR ZIP)
     # Unzipped, the top folder is an install prefix: bin (DLLs, the mingw runtime, zunta.exe), lib (import
-    # libraries, lib/cmake/Quorvel_Zunta), include/Quorvel_Zunta.
+    # libraries, lib/cmake/Quorvel_Zunta, lib/pkgconfig), include/Quorvel_Zunta.
     set(CPACK_PACKAGE_FILE_NAME Quorvel_Zunta-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})
     set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
     set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "General services for the host modules of a card and board game platform")
 elseif(QZ_PACKAGE_KIND STREQUAL "deb")
     set(CPACK_GENERATOR DEB)
     set(CPACK_DEB_COMPONENT_INSTALL ON)
-    set(CPACK_COMPONENTS_ALL Runtime Development)
+    # A build without the window back end (cmake/TargetSources.cmake) has no package of it.
+    if(QZ_GTK_WINDOW_BACKEND)
+        set(CPACK_COMPONENTS_ALL Runtime WindowBackend Tool Development)
+    else()
+        set(CPACK_COMPONENTS_ALL Runtime Tool Development)
+    endif()
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # name_version_architecture.deb
     set(CPACK_DEBIAN_PACKAGE_VERSION ${PROJECT_VERSION})
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
     set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${QZ_DEB_ARCHITECTURE})
     if(CMAKE_CROSSCOMPILING)
-        # dpkg-shlibdeps knows the build machine's libraries only: a cross build names its three by hand (the
-        # package tests check that the C library's version covers every symbol version the binaries need).
+        # dpkg-shlibdeps knows the build machine's libraries only: a cross build names the system's libraries by
+        # hand (the package tests check that the C library's version covers every symbol version the binaries
+        # need).
         set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
-        set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 12)")
+        set(_qz_system_depends "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 12)")
+        set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "${_qz_system_depends}")
+        set(CPACK_DEBIAN_TOOL_PACKAGE_DEPENDS "${_qz_system_depends}")
     else()
         set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+        # dpkg-shlibdeps runs in each component's staging folder; the libraries that the back end, the tool and
+        # its module link are in the Runtime component's, beside it. Their dependency is the component one
+        # below.
+        set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ../Runtime/usr/${CMAKE_INSTALL_LIBDIR})
     endif()
-    # The runtime package's shlibs file tells dpkg-shlibdeps of other packages which package holds the
-    # libraries.
-    set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
     set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
-    set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS Runtime)
 
     set(_qz_runtime_package libquorvel-zunta${PROJECT_VERSION_MAJOR})
+    set(_qz_backend_package libquorvel-zunta${PROJECT_VERSION_MAJOR}-gtk)
+    set(_qz_tool_package zunta)
     set(_qz_dev_package libquorvel-zunta-dev)
     set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${_qz_runtime_package})
     set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
+    set(CPACK_DEBIAN_WINDOWBACKEND_PACKAGE_NAME ${_qz_backend_package})
+    set(CPACK_DEBIAN_WINDOWBACKEND_PACKAGE_SECTION libs)
+    set(CPACK_DEBIAN_TOOL_PACKAGE_NAME ${_qz_tool_package})
+    set(CPACK_DEBIAN_TOOL_PACKAGE_SECTION utils)
     set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME ${_qz_dev_package})
     set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+    # The component dependencies are exact ((= version)): the back end and the class library share an
+    # interface of their own (WindowBackend.h) that any release may change, and the tool's picture module
+    # draws the back end's windows. A host without windows does without the back end: the library only
+    # recommends it, so that installing it does not pull in GTK and WebKitGTK.
+    set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS Runtime)
+    if(QZ_GTK_WINDOW_BACKEND)
+        set(CPACK_COMPONENT_WINDOWBACKEND_DEPENDS Runtime)
+        set(CPACK_COMPONENT_TOOL_DEPENDS Runtime WindowBackend)
+        set(CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS "${_qz_backend_package} (= ${PROJECT_VERSION})")
+    else()
+        set(CPACK_COMPONENT_TOOL_DEPENDS Runtime)
+    endif()
+
     # The first line of each is the package's summary (CPack puts CPACK_PACKAGE_DESCRIPTION_SUMMARY, when set,
     # before it). Debian's description lines stay under 80 columns.
     set(_qz_about
@@ -57,17 +90,39 @@ elseif(QZ_PACKAGE_KIND STREQUAL "deb")
         "and WebKitGTK, loaded only when a host makes its first window).")
     string(CONCAT CPACK_COMPONENT_RUNTIME_DESCRIPTION
            "game host module services library (runtime)\n" ${_qz_about} "\n\n"
-           "This package holds the shared libraries, the window back end and the\n"
-           "zunta command-line tool.")
+           "This package holds the shared libraries. Windows need the back end in\n"
+           "${_qz_backend_package}.")
+    string(CONCAT CPACK_COMPONENT_WINDOWBACKEND_DESCRIPTION
+           "game host module services library (GTK window back end)\n" ${_qz_about} "\n\n"
+           "This package holds the back end that the class library loads when a host\n"
+           "makes its first window: windows over GTK 3 and the browser control over\n"
+           "WebKitGTK.")
+    string(CONCAT CPACK_COMPONENT_TOOL_DESCRIPTION
+           "command-line tool of the game host module services library\n" ${_qz_about} "\n\n"
+           "This package holds zunta, the library from the command line: MD5 digests,\n"
+           "XOR scrambling, version resources of module files, the packet queue, and\n"
+           "pages in the HTML view, with their titles and pictures.")
     string(CONCAT CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
            "game host module services library (development files)\n" ${_qz_about} "\n\n"
            "This package holds the headers, the CMake package and the pkg-config\n"
            "file quorvel-zunta.")
 
-    # The libraries are in the loader's default folder: dpkg runs ldconfig once per transaction.
     set(_qz_control ${PROJECT_BINARY_DIR}/packaging/control)
+    # The libraries are in the loader's default folder: dpkg runs ldconfig once per transaction, through the
+    # trigger, so the package has no maintainer scripts. CPack writes a postinst and a postrm that call
+    # ldconfig unless the control files name scripts of their own; the names listed here are never written,
+    # so CPack adds neither.
     file(WRITE ${_qz_control}/triggers "activate-noawait ldconfig\n")
-    set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${_qz_control}/triggers)
+    # The shlibs file: a package built against this release depends on MAJOR.MINOR or later (the ABI policy).
+    set(_qz_shlibs "")
+    foreach(_qz_library IN ITEMS Quorvel_Zunta Quorvel_Zunta_classlib Quorvel_Zunta_platform)
+        string(APPEND _qz_shlibs "lib${_qz_library} ${PROJECT_VERSION_MAJOR} ${_qz_runtime_package} "
+                                 "(>= ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})\n")
+    endforeach()
+    file(WRITE ${_qz_control}/shlibs "${_qz_shlibs}")
+    file(REMOVE ${_qz_control}/postinst ${_qz_control}/postrm)
+    set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA
+        ${_qz_control}/triggers ${_qz_control}/shlibs ${_qz_control}/postinst ${_qz_control}/postrm)
 
     # Every package carries its copyright and changelog (a native package's changelog.gz) in its doc folder.
     string(TIMESTAMP _qz_date "%a, %d %b %Y %H:%M:%S +0000" UTC) # SOURCE_DATE_EPOCH when set
@@ -76,15 +131,11 @@ elseif(QZ_PACKAGE_KIND STREQUAL "deb")
          "  * Release ${PROJECT_VERSION}.\n\n"
          " -- ${CPACK_PACKAGE_CONTACT}  ${_qz_date}\n")
     execute_process(COMMAND ${QZ_GZIP} -9nf ${PROJECT_BINARY_DIR}/packaging/changelog COMMAND_ERROR_IS_FATAL ANY)
-    foreach(_qz_package IN ITEMS ${_qz_runtime_package} ${_qz_dev_package})
-        if(_qz_package STREQUAL _qz_runtime_package)
-            set(_qz_component Runtime)
-        else()
-            set(_qz_component Development)
-        endif()
+    foreach(_qz_component IN LISTS CPACK_COMPONENTS_ALL)
+        string(TOUPPER ${_qz_component} _qz_upper)
         install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
-                DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${_qz_package} COMPONENT ${_qz_component}
-                EXCLUDE_FROM_ALL)
+                DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_DEBIAN_${_qz_upper}_PACKAGE_NAME}
+                COMPONENT ${_qz_component} EXCLUDE_FROM_ALL)
     endforeach()
 endif()
 

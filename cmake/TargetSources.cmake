@@ -28,8 +28,12 @@
 #   QZ_TOOL_SCREENSHOT         zunta browse --screenshot can take a picture of the view (else it refuses)
 #   QZ_BENCH_FOLDER            the benchmarks this target builds (bench: with Google Benchmark, Linux only;
 #                              bench/portable: without it, always built)
-#   QZ_PACKAGE_KIND            what `cpack` makes (cmake/Packaging.cmake): deb (the Debian package pair) or zip
-#   QZ_UNIX_INSTALL            the install carries a pkg-config file and the tool's compressed manual page
+#   QZ_PACKAGE_KIND            what `cpack` makes (cmake/Packaging.cmake): deb (the Debian packages) or zip
+#   QZ_UNIX_INSTALL            the install carries the tool's compressed manual page
+#   QZ_MODULE_FOLDER           the folder, under the library folder, of the modules loaded by file name (the
+#                              class library's window back end, the tool's picture module), in the build tree
+#                              and installed alike; its name carries the major version, so the modules of two
+#                              majors can be installed side by side, as their libraries can
 #   QZ_GTEST_PTHREADS          GoogleTest is built with its pthread support
 #
 # Per-target sources (whole paths; a list may be empty):
@@ -76,6 +80,7 @@ if(WIN32)
     set(QZ_BENCH_FOLDER bench/portable)
     set(QZ_PACKAGE_KIND zip)
     set(QZ_UNIX_INSTALL OFF)
+    set(QZ_MODULE_FOLDER)
     set(QZ_GTEST_PTHREADS OFF)
 
     set(QZ_PLATFORM_LAYER_SOURCES)
@@ -145,6 +150,7 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     endif()
     set(QZ_PACKAGE_KIND deb)
     set(QZ_UNIX_INSTALL ON)
+    set(QZ_MODULE_FOLDER Quorvel_Zunta${PROJECT_VERSION_MAJOR})
     set(QZ_GTEST_PTHREADS ON)
 
     set(QZ_PLATFORM_LAYER_SOURCES

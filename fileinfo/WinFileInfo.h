@@ -44,11 +44,11 @@ public:
     /// is then null.
     ///
     /// Files are untrusted: before the platform's version calls see a file, the project's bounded reader
-    /// checks it (platform/VersionFile.h), and a file it refuses answers false with nothing loaded, as a file
-    /// without version information does. The calls read only what was checked: on Windows the file is held
-    /// open against writers until they are done, and a file that another handle holds open for writing is
-    /// refused the same way. A delivered block whose tree does not fit the reported size is
-    /// dropped (false, size recorded), and every address the platform answers is checked against the block.
+    /// checks it, and a file it refuses answers false with nothing loaded, as a file without version
+    /// information does. The calls read only what was checked: on Windows the file is held open against
+    /// writers until they are done, and a file that another handle holds open for writing is refused the
+    /// same way. A delivered block whose tree does not fit the reported size is dropped (false, size
+    /// recorded), and every address the platform answers is checked against the block.
     bool OpenWinFile(LPCTSTR lpszFileName);
 
     /// The text of the string value named lpszValueName under the reader's translation, or null: no such

@@ -1,33 +1,51 @@
 # The packages as a host engineer gets them, one step per run (cmake -P, STEP=...):
 #   build        cpack in the build tree, then the packages unpacked into a scratch root (dpkg -x / unzip)
-#   headers      the unpacked include folder holds exactly the public headers (cmake/PublicHeaders.cmake)
-#   architecture (deb) both packages are for ARCH (dpkg-deb's field and file name), their libraries are in
-#                the target's multiarch folder and are objects of the target's processor, and the C library
+#   headers      the unpacked include folder holds exactly the public headers (cmake/PublicHeaders.cmake),
+#                and every header that an installed header or the guide names is among them
+#   layout       (deb) what each package holds and declares: Debian policy for library packages
+#   architecture (deb) every package is for ARCH (dpkg-deb's field and file name), the libraries are in the
+#                target's multiarch folder and are objects of the target's processor, and the C library
 #                version the runtime package asks for covers every symbol version its binaries need
-#   cmake-host   tests/host configured with find_package(Quorvel_Zunta) against the scratch root, built, run
-#   pkgconfig    (deb) tests/host built with `pkg-config --cflags --libs quorvel-zunta` alone, run
+#   cmake-host   tests/host (a host, and the guide's example) configured with find_package(Quorvel_Zunta)
+#                against the scratch root, built, run
+#   pkgconfig    the same two built with `pkg-config --cflags --libs quorvel-zunta` alone, run
 #   tool         the packaged zunta tool: --version, and (deb, with a display) a picture through its module
 #   old-standard a C++14 host is told that the headers need C++17: warned where CMake compiles it as C++17
 #                anyway, refused where it would not, and by the headers themselves without CMake
 #   find-routes  (zip) the other ways README gives a cross host to find the unzipped package
-#   lintian      (deb) lintian on both packages reports no error
+#   lintian      (deb) lintian --pedantic on the packages reports nothing
 # Every compile sees the scratch root and the system only, never the source tree's headers.
 #
-# Inputs: STEP, KIND (deb or zip), SOURCE_DIR, BUILD_DIR, WORK_DIR, VERSION, MAJOR, ARCH (Debian's name),
+# Inputs: STEP, KIND (deb or zip), SOURCE_DIR, BUILD_DIR, WORK_DIR, VERSION, MAJOR, MINOR, ARCH (Debian's name),
 # PROCESSOR, LIBDIR (the library folder under the prefix), CXX (the target's compiler), CPACK,
-# HEADER_LIST (a file of the expected include paths), OBJDUMP (the target's), WINDOWS (the library makes
-# windows), LAUNCHER (how a program of the target is started here, words joined by '|'; empty: as it is), and
-# for zip or a cross build TOOLCHAIN (the host's toolchain file).
+# HEADER_LIST (a file of the expected include paths), OTHER_TARGET_HEADERS (headers that only other targets
+# install, which the installed ones name for those targets), MODULE_FOLDER (the modules' folder under the library
+# folder), OBJDUMP (the target's), WINDOWS (the library makes windows), LAUNCHER (how a program of the target
+# is started here, words joined by '|'; empty: as it is), and for zip or a cross build TOOLCHAIN (the host's
+# toolchain file).
 cmake_minimum_required(VERSION 3.25)
 
 set(root ${WORK_DIR}/root)
 if(KIND STREQUAL "deb")
     set(prefix ${root}/usr)
     set(libdir ${prefix}/${LIBDIR})
+    set(exe "")
+    # The module's own file, which the guide's example reads the version of.
+    set(module_file ${libdir}/libQuorvel_Zunta.so.${MAJOR})
 else()
     set(prefix ${root}/Quorvel_Zunta-${VERSION}-windows-${PROCESSOR})
     set(libdir ${prefix}/bin)
+    set(exe .exe)
+    set(module_file Z:${libdir}/Quorvel_Zunta.dll)
 endif()
+set(runtime_package libquorvel-zunta${MAJOR})
+if(WINDOWS)
+    set(backend_package libquorvel-zunta${MAJOR}-gtk)
+else()
+    set(backend_package) # built without the window back end: no package of it
+endif()
+set(tool_package zunta)
+set(dev_package libquorvel-zunta-dev)
 
 function(run what)
     execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -70,9 +88,27 @@ function(check_host_output)
     if(NOT out MATCHES "host: 3 packets")
         message(FATAL_ERROR "the host program did not run its queue")
     endif()
-    # The window back end is found beside the installed class library (on Linux loaded by file name).
+    # The window back end is found by the installed class library (on Linux loaded by file name from the
+    # module folder).
     if(WINDOWS AND DEFINED ENV{DISPLAY} AND NOT out MATCHES "host: window made")
         message(FATAL_ERROR "the installed class library made no window")
+    endif()
+endfunction()
+
+# The guide's example built in DIR: its window-free sections on the installed module's file, and (deb, with
+# a display) a page in the HTML view. Its exit status says whether every section did what the guide says.
+function(run_guide_example dir)
+    run_target("the guide's example" ${dir}/guide_example${exe} ${module_file})
+    message("${out}")
+    if(NOT out MATCHES "version ${VERSION} " OR NOT out MATCHES "dispatch failed: 0x800401fd")
+        message(FATAL_ERROR "the guide's example did not read the module's version or catch a dispatch failure")
+    endif()
+    if(KIND STREQUAL "deb" AND WINDOWS AND DEFINED ENV{DISPLAY})
+        run_target("the guide's example, --browse" NO_AT_BRIDGE=1 ${dir}/guide_example --browse
+                   ${SOURCE_DIR}/tools/demo/index.html)
+        if(NOT out MATCHES "Quorvel_Zunta demo page")
+            message(FATAL_ERROR "the guide's example did not show the demo page:\n${out}")
+        endif()
     endif()
 endfunction()
 
@@ -88,7 +124,11 @@ if(STEP STREQUAL "build")
     file(GLOB packages ${WORK_DIR}/packages/*.deb ${WORK_DIR}/packages/*.zip)
     list(LENGTH packages count)
     if(KIND STREQUAL "deb")
-        set(expected libquorvel-zunta-dev_${VERSION}_${ARCH}.deb libquorvel-zunta${MAJOR}_${VERSION}_${ARCH}.deb)
+        set(expected)
+        foreach(package IN ITEMS ${runtime_package} ${backend_package} ${tool_package} ${dev_package})
+            list(APPEND expected ${package}_${VERSION}_${ARCH}.deb)
+        endforeach()
+        list(SORT expected)
     else()
         set(expected Quorvel_Zunta-${VERSION}-windows-${PROCESSOR}.zip)
     endif()
@@ -128,6 +168,131 @@ elseif(STEP STREQUAL "headers")
     if(NOT dirs STREQUAL "${prefix}/include/Quorvel_Zunta")
         message(FATAL_ERROR "the include folder holds more than Quorvel_Zunta: ${dirs}")
     endif()
+    # A header that an installed header or the guide sends a host to (to include it, or to read it) must be
+    # installed too: a host of the package has nothing else.
+    set(unreachable)
+    foreach(text_file IN LISTS found ITEMS guide)
+        if(text_file STREQUAL "guide")
+            file(READ ${SOURCE_DIR}/docs/guide.md text)
+        else()
+            file(READ ${prefix}/include/Quorvel_Zunta/${text_file} text)
+        endif()
+        string(REGEX MATCHALL "[A-Za-z0-9_]+(/[A-Za-z0-9_]+)*/[A-Za-z0-9_]+\\.h" named "${text}")
+        foreach(header IN LISTS named)
+            if(NOT header IN_LIST found AND NOT header IN_LIST OTHER_TARGET_HEADERS)
+                list(APPEND unreachable "${header} (named in ${text_file})")
+            endif()
+        endforeach()
+    endforeach()
+    if(unreachable)
+        list(REMOVE_DUPLICATES unreachable)
+        list(JOIN unreachable "\n  " unreachable)
+        message(FATAL_ERROR "named for a host, but not installed:\n  ${unreachable}")
+    endif()
+
+elseif(STEP STREQUAL "layout")
+    # Debian policy 8.2: the library package holds nothing that another major's package would hold too, so
+    # libquorvel-zunta${MAJOR} and its successor install side by side; 8.1: the loader's folders hold
+    # libraries only, each under its SONAME's version; no maintainer script runs ldconfig (the trigger does).
+    set(library_folder usr/${LIBDIR})
+    set(module_folder ${library_folder}/${MODULE_FOLDER})
+    set(failures)
+    macro(fail package what)
+        list(APPEND failures "${package}: ${what}")
+    endmacro()
+    foreach(package IN ITEMS ${runtime_package} ${backend_package} ${tool_package} ${dev_package})
+        set(deb ${WORK_DIR}/packages/${package}_${VERSION}_${ARCH}.deb)
+        execute_process(COMMAND dpkg-deb --fsys-tarfile ${deb} COMMAND tar tf - OUTPUT_VARIABLE listing
+                        COMMAND_ERROR_IS_FATAL ANY)
+        string(REGEX REPLACE "(^|\n)\\./" "\\1" listing "${listing}")
+        string(REGEX REPLACE "\n$" "" listing "${listing}")
+        string(REPLACE "\n" ";" files_${package} "${listing}")
+        list(FILTER files_${package} EXCLUDE REGEX "(^|/)$") # folders
+        foreach(field IN ITEMS Depends Recommends)
+            run("${package}: ${field}" dpkg-deb --field ${deb} ${field})
+            string(STRIP "${out}" ${field}_${package})
+        endforeach()
+        execute_process(COMMAND dpkg-deb --ctrl-tarfile ${deb} COMMAND tar tf - OUTPUT_VARIABLE control
+                        COMMAND_ERROR_IS_FATAL ANY)
+        if(control MATCHES "(postinst|postrm|preinst|prerm)")
+            fail(${package} "has a maintainer script (${CMAKE_MATCH_1})")
+        endif()
+    endforeach()
+    set(versioned "^(${library_folder}/lib[A-Za-z_]+\\.so\\.${MAJOR}(\\.[0-9]+)*|${module_folder}/[^/]+|usr/share/doc/PACKAGE/[^/]+)$")
+    foreach(package IN ITEMS ${runtime_package} ${backend_package})
+        string(REPLACE PACKAGE ${package} pattern "${versioned}")
+        set(others ${files_${package}})
+        list(FILTER others EXCLUDE REGEX "${pattern}")
+        if(others)
+            fail(${package} "files whose path does not carry the major version: '${others}'")
+        endif()
+    endforeach()
+    foreach(package IN ITEMS ${runtime_package} ${backend_package} ${tool_package} ${dev_package})
+        set(public ${files_${package}})
+        list(FILTER public INCLUDE REGEX "^${library_folder}/[^/]+\\.so[^/]*$")
+        list(FILTER public EXCLUDE REGEX "\\.so\\.${MAJOR}(\\.[0-9]+)*$")
+        if(package STREQUAL dev_package)
+            list(FILTER public EXCLUDE REGEX "/lib(Quorvel_Zunta|Quorvel_Zunta_classlib|Quorvel_Zunta_platform)\\.so$")
+        endif()
+        if(public)
+            fail(${package} "unversioned shared objects in the library folder: '${public}'")
+        endif()
+    endforeach()
+    set(runtime_files ${files_${runtime_package}})
+    list(FILTER runtime_files INCLUDE REGEX "^usr/(bin|share/man)/")
+    if(runtime_files)
+        fail(${runtime_package} "holds programs or manual pages: '${runtime_files}'")
+    endif()
+    if(Depends_${runtime_package} MATCHES "libgtk|libwebkit|libjavascriptcore")
+        fail(${runtime_package} "depends on GTK or WebKitGTK (${Depends_${runtime_package}})")
+    endif()
+    if(backend_package)
+        if(NOT Recommends_${runtime_package} STREQUAL "${backend_package} (= ${VERSION})")
+            fail(${runtime_package} "does not recommend ${backend_package} (${Recommends_${runtime_package}})")
+        endif()
+        if(NOT "${module_folder}/libQuorvel_Zunta_classlib_gtk.so" IN_LIST files_${backend_package})
+            fail(${backend_package} "does not hold the back end in the module folder")
+        endif()
+        if(NOT Depends_${backend_package} MATCHES "(^|, )${runtime_package} \\(= ${VERSION}\\)(,|$)")
+            fail(${backend_package} "does not depend on exactly this ${runtime_package} (${Depends_${backend_package}})")
+        endif()
+        set(tool_files usr/bin/zunta usr/share/man/man1/zunta.1.gz ${module_folder}/libzunta_view_picture.so)
+    else()
+        if(NOT Recommends_${runtime_package} STREQUAL "")
+            fail(${runtime_package} "recommends a back end that this build has none of (${Recommends_${runtime_package}})")
+        endif()
+        set(tool_files usr/bin/zunta usr/share/man/man1/zunta.1.gz)
+    endif()
+    foreach(file IN LISTS tool_files)
+        if(NOT file IN_LIST files_${tool_package})
+            fail(${tool_package} "does not hold ${file}")
+        endif()
+    endforeach()
+    foreach(package IN ITEMS ${runtime_package} ${backend_package})
+        if(NOT Depends_${tool_package} MATCHES "(^|, )${package} \\(= ${VERSION}\\)(,|$)")
+            fail(${tool_package} "does not depend on ${package} (${Depends_${tool_package}})")
+        endif()
+    endforeach()
+    # The shlibs file: what a package built against this release depends on (README.md, "ABI and versions").
+    file(REMOVE_RECURSE ${WORK_DIR}/control)
+    run("the control files of ${runtime_package}" dpkg-deb --control
+        ${WORK_DIR}/packages/${runtime_package}_${VERSION}_${ARCH}.deb ${WORK_DIR}/control)
+    file(STRINGS ${WORK_DIR}/control/shlibs shlibs)
+    set(expected_shlibs)
+    foreach(library IN ITEMS Quorvel_Zunta Quorvel_Zunta_classlib Quorvel_Zunta_platform)
+        list(APPEND expected_shlibs "lib${library} ${MAJOR} ${runtime_package} (>= ${MAJOR}.${MINOR})")
+    endforeach()
+    if(NOT shlibs STREQUAL expected_shlibs)
+        fail(${runtime_package} "shlibs says '${shlibs}', not '${expected_shlibs}'")
+    endif()
+    file(READ ${WORK_DIR}/control/triggers triggers)
+    if(NOT triggers MATCHES "(^|\n)activate-noawait ldconfig\n")
+        fail(${runtime_package} "has no ldconfig trigger")
+    endif()
+    if(failures)
+        list(JOIN failures "\n  " failures)
+        message(FATAL_ERROR "the packages break Debian policy:\n  ${failures}")
+    endif()
 
 elseif(STEP STREQUAL "architecture")
     file(GLOB packages ${WORK_DIR}/packages/*.deb)
@@ -137,13 +302,14 @@ elseif(STEP STREQUAL "architecture")
         if(NOT architecture STREQUAL ARCH OR NOT package MATCHES "_${ARCH}\\.deb$")
             message(FATAL_ERROR "${package} is for '${architecture}', not ${ARCH}")
         endif()
-        run("dpkg-deb -c ${package}" dpkg-deb -c ${package})
-        if(NOT out MATCHES "\\./usr/${LIBDIR}/libQuorvel_Zunta")
-            message(FATAL_ERROR "${package} holds no library in usr/${LIBDIR}:\n${out}")
-        endif()
     endforeach()
-    # Every shared object and program of the runtime package is the target's, by the target's objdump.
-    file(GLOB binaries ${libdir}/*.so.* ${prefix}/bin/*)
+    set(runtime ${WORK_DIR}/packages/${runtime_package}_${VERSION}_${ARCH}.deb)
+    run("dpkg-deb -c ${runtime}" dpkg-deb -c ${runtime})
+    if(NOT out MATCHES "\\./usr/${LIBDIR}/libQuorvel_Zunta\\.so\\.")
+        message(FATAL_ERROR "${runtime} holds no library in usr/${LIBDIR}:\n${out}")
+    endif()
+    # Every shared object, module and program of the packages is the target's, by the target's objdump.
+    file(GLOB_RECURSE binaries ${libdir}/*.so.* ${libdir}/*.so ${prefix}/bin/*)
     set(needed 0)
     foreach(binary IN LISTS binaries)
         if(IS_SYMLINK ${binary})
@@ -161,7 +327,6 @@ elseif(STEP STREQUAL "architecture")
             endif()
         endforeach()
     endforeach()
-    file(GLOB runtime ${WORK_DIR}/packages/libquorvel-zunta${MAJOR}_*.deb)
     run("dpkg-deb -f ${runtime}" dpkg-deb -f ${runtime} Depends)
     if(NOT out MATCHES "libc6 \\(>= ([0-9.]+)\\)")
         message(FATAL_ERROR "the runtime package asks for no version of the C library: ${out}")
@@ -173,16 +338,20 @@ elseif(STEP STREQUAL "architecture")
 
 elseif(STEP STREQUAL "cmake-host")
     build_host(${WORK_DIR}/cmake-host)
-    if(KIND STREQUAL "deb")
-        run_target("the host program" ${WORK_DIR}/cmake-host/host)
-    else()
-        run_target("the host program" ${WORK_DIR}/cmake-host/host.exe)
-    endif()
+    run_target("the host program" ${WORK_DIR}/cmake-host/host${exe})
     check_host_output()
+    run_guide_example(${WORK_DIR}/cmake-host)
 
 elseif(STEP STREQUAL "pkgconfig")
-    set(ENV{PKG_CONFIG_SYSROOT_DIR} ${root})
-    set(ENV{PKG_CONFIG_LIBDIR} ${libdir}/pkgconfig)
+    if(KIND STREQUAL "deb")
+        # The file names the prefix /usr: the scratch root stands for the system's root.
+        set(ENV{PKG_CONFIG_SYSROOT_DIR} ${root})
+        set(ENV{PKG_CONFIG_LIBDIR} ${libdir}/pkgconfig)
+    else()
+        # The unzipped folder is anywhere: the file finds it from its own place.
+        unset(ENV{PKG_CONFIG_SYSROOT_DIR})
+        set(ENV{PKG_CONFIG_LIBDIR} ${prefix}/lib/pkgconfig)
+    endif()
     unset(ENV{PKG_CONFIG_PATH})
     run("pkg-config --modversion" pkg-config --modversion quorvel-zunta)
     string(STRIP "${out}" modversion)
@@ -192,11 +361,16 @@ elseif(STEP STREQUAL "pkgconfig")
     run("pkg-config --cflags --libs" pkg-config --cflags --libs quorvel-zunta)
     separate_arguments(flags UNIX_COMMAND "${out}")
     message("pkg-config: ${out}")
+    file(REMOVE_RECURSE ${WORK_DIR}/pkgconfig)
     file(MAKE_DIRECTORY ${WORK_DIR}/pkgconfig)
     run("compiling the host with pkg-config's flags" ${CXX} -std=c++17 ${SOURCE_DIR}/tests/host/host.cpp
-        -o ${WORK_DIR}/pkgconfig/host ${flags})
-    run_target("the host program" ${WORK_DIR}/pkgconfig/host)
+        -o ${WORK_DIR}/pkgconfig/host${exe} ${flags})
+    run_target("the host program" ${WORK_DIR}/pkgconfig/host${exe})
     check_host_output()
+    run("compiling the guide's example with pkg-config's flags" ${CXX} -std=c++17
+        ${SOURCE_DIR}/docs/examples/guide_example.cpp "-DGUIDE_EXPECTED_VERSION=\"${modversion}\""
+        -o ${WORK_DIR}/pkgconfig/guide_example${exe} ${flags})
+    run_guide_example(${WORK_DIR}/pkgconfig)
 
 elseif(STEP STREQUAL "tool")
     if(KIND STREQUAL "deb")
@@ -234,11 +408,7 @@ elseif(STEP STREQUAL "old-standard")
     if(NOT said MATCHES "${warning}")
         message(FATAL_ERROR "a host asking for C++14 was not warned:\n${err}")
     endif()
-    if(KIND STREQUAL "deb")
-        run_target("the host program" ${WORK_DIR}/old-standard/raised/host)
-    else()
-        run_target("the host program" ${WORK_DIR}/old-standard/raised/host.exe)
-    endif()
+    run_target("the host program" ${WORK_DIR}/old-standard/raised/host${exe})
     check_host_output()
     # In the compile options C++14 would win over cxx_std_17: the host is refused, before a compile.
     # expect_refused(NAME DETAIL LINES...): a project of these lines is refused with the message and DETAIL.
@@ -306,11 +476,14 @@ elseif(STEP STREQUAL "find-routes")
     endforeach()
 
 elseif(STEP STREQUAL "lintian")
+    # Errors, warnings and pedantic notes alike; a tag the packages must carry is overridden in the package
+    # with its reason, and then lintian is silent about it.
     file(GLOB packages ${WORK_DIR}/packages/*.deb)
-    execute_process(COMMAND lintian ${packages} OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    execute_process(COMMAND lintian --pedantic ${packages} RESULT_VARIABLE rc OUTPUT_VARIABLE out
+                    ERROR_VARIABLE err)
     message("${out}")
-    if(out MATCHES "(^|\n)E: ")
-        message(FATAL_ERROR "lintian reports errors")
+    if(out MATCHES "(^|\n)[EWP]: " OR NOT rc EQUAL 0)
+        message(FATAL_ERROR "lintian --pedantic reports something (${rc}):\n${out}\n${err}")
     endif()
 
 else()

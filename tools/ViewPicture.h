@@ -2,8 +2,8 @@
 // (WebKitGTK's snapshot, written as PNG by cairo) and ViewPicture_win32.cpp (none: the platform's control
 // draws nothing that could be captured here).
 //
-// On Linux the GTK implementation is a module of its own beside the library's file, which the tool
-// (ViewPicture_linux.cpp) loads only when a picture is asked for: no other command loads GTK.
+// On Linux the GTK implementation is a module of its own in the module folder beside the library's file,
+// which the tool (ViewPicture_linux.cpp) loads only when a picture is asked for: no other command loads GTK.
 #pragma once
 
 #include <string>

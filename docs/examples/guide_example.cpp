@@ -5,9 +5,12 @@
 //   guide_example --browse PAGE_FILE     opens PAGE_FILE in the HTML view and prints the page's title
 //
 // Exit status 0 when every section did what the guide says, 1 otherwise.
+// It is built twice: with the tree, and in the package tests against each installed package, so it includes
+// only what a host of the package can include. GUIDE_EXPECTED_VERSION is the version that the build says it
+// builds against (MAJOR.MINOR.BUILD.REVISION).
 #include "Quorvel_Zunta.h"
+#include "classlib/Exception.h"
 #include "classlib/MessagePump.h"
-#include "module/VersionInfo.h"
 
 #include <cstdio>
 #include <cstring>
@@ -180,9 +183,23 @@ void VersionSection(const char* pszModuleFile) {
     const unsigned major = dwMS >> 16, minor = dwMS & 0xffff, build = dwLS >> 16, revision = dwLS & 0xffff;
     std::printf("%s: version %u.%u.%u.%u (\"%s\")\n", pszModuleFile, major, minor, build, revision,
                 info.GetFileVersion());
-    Check(major == QZ_VERSION_MAJOR && minor == QZ_VERSION_MINOR && build == QZ_VERSION_BUILD &&
-              revision == QZ_VERSION_REVISION,
-          "the module's version");
+    char version[64];
+    std::snprintf(version, sizeof version, "%u.%u.%u.%u", major, minor, build, revision);
+    Check(std::strcmp(version, GUIDE_EXPECTED_VERSION) == 0, "the module's version");
+}
+
+// A failed dispatch call: a browser object without a window has no control to call.
+void DispatchFailureSection() {
+    CWebBrowser browser;
+    bool bThrown = false;
+    try {
+        browser.get_LocationURL();
+    } catch (COleDispatchException* e) {
+        std::printf("dispatch failed: 0x%08x\n", static_cast<unsigned>(e->m_scError));
+        bThrown = e->m_scError == CO_E_OBJNOTCONNECTED;
+        e->Delete(); // the catcher ends the exception
+    }
+    Check(bThrown, "a call without a control throws COleDispatchException*");
 }
 
 // The web view: a frame window, the HTML view inside it, a page, and the events pumped until it is loaded.
@@ -221,5 +238,6 @@ int main(int argc, char** argv) {
     TerminationSection();
     EncodingSection();
     VersionSection(argv[1]);
+    DispatchFailureSection();
     return g_failed ? 1 : 0;
 }
