@@ -20,7 +20,7 @@
 # PROCESSOR, LIBDIR (the library folder under the prefix), CXX (the target's compiler), CPACK,
 # HEADER_LIST (a file of the expected include paths), OTHER_TARGET_HEADERS (headers that only other targets
 # install, which the installed ones name for those targets), MODULE_FOLDER (the modules' folder under the library
-# folder), OBJDUMP (the target's), WINDOWS (the library makes windows), LAUNCHER (how a program of the target
+# folder), OBJDUMP (the target's), MULTIARCH (the target's Debian triplet), WINDOWS (the library makes windows), LAUNCHER (how a program of the target
 # is started here, words joined by '|'; empty: as it is), and for zip or a cross build TOOLCHAIN (the host's
 # toolchain file).
 cmake_minimum_required(VERSION 3.25)
@@ -295,6 +295,9 @@ elseif(STEP STREQUAL "layout")
     endif()
 
 elseif(STEP STREQUAL "architecture")
+    if(NOT LIBDIR STREQUAL "lib/${MULTIARCH}")
+        message(FATAL_ERROR "the libraries go to usr/${LIBDIR}, not to the target's multiarch folder lib/${MULTIARCH}")
+    endif()
     file(GLOB packages ${WORK_DIR}/packages/*.deb)
     foreach(package IN LISTS packages)
         run("dpkg-deb -f ${package}" dpkg-deb -f ${package} Architecture)
