@@ -24,6 +24,7 @@
 #                              same dumper run under it. Without it the corpus is the build's own fixtures.
 #   QZ_WINE_MODULES            the folder of wine's 32-bit modules (QZ_WINE_REFERENCE)
 #   QZ_DEB_ARCHITECTURE        Debian's name of the target's processor (the packages and their checks)
+#   QZ_SAMPLE_MODULES          (cached) the folder of real modules that scripts/main.sh shows the tool on
 #   QZ_VERSION_SIZE_RULE       how the version calls size their buffer (fileinfo/testdata/make_limit_rc.py)
 #   QZ_TOOL_SCREENSHOT         zunta browse --screenshot can take a picture of the view (else it refuses)
 #   QZ_BENCH_FOLDER            the benchmarks this target builds (bench: with Google Benchmark, Linux only;
@@ -143,7 +144,7 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     if(QZ_BUILD_BENCH AND _native)
         set(QZ_BENCH_FOLDER bench)
     elseif(CMAKE_CROSSCOMPILING)
-        # No Google Benchmark for the target: the contention rounds without it, run by hand under qemu.
+        # No Google Benchmark for the target: the contention and queue rounds without it, run by hand under qemu.
         set(QZ_BENCH_FOLDER bench/portable)
     else()
         set(QZ_BENCH_FOLDER)
@@ -207,7 +208,8 @@ else()
                         "new target supplies, and cmake/TargetSources.cmake for where its lists go.")
 endif()
 
-# The processor, as Debian names it, and wine's 32-bit modules: the only x86 names of the build files.
+# The processor, as Debian names it, and wine's 32-bit modules: the one place of the build files (beside the
+# toolchain files) that names processors.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
     set(QZ_DEB_ARCHITECTURE amd64)
 elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
