@@ -7,6 +7,8 @@
 
 #include "Quorvel_Zunta.h"
 
+#include <time.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -14,6 +16,8 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace qzbench {
@@ -45,6 +49,13 @@ double RunTogether(int count, Body body) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The CPU time the calling thread has used, in seconds.
+inline double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // Lock rounds: each thread takes the lock kLockOps times around one increment of a shared counter.
 constexpr int kLockOps = 200000;
 
@@ -64,24 +75,42 @@ struct RecursiveMutexScope {
     }
 };
 
+// Not recursive: what a host that never takes a lock twice may use instead.
+struct MutexScope {
+    std::mutex lock;
+    void Increment(long& counter) {
+        std::lock_guard<std::mutex> guard(lock);
+        ++counter;
+    }
+};
+
 // The seconds of one round; false in *exact when the counter missed an increment (two threads were in at
-// once).
+// once). With cpuSeconds, also the CPU time the threads spent in the round, summed over them: a waiter that
+// spins costs CPU that a waiter that sleeps does not.
 template <class Scope>
-double LockRound(int threads, bool* exact) {
+double LockRound(int threads, bool* exact, double* cpuSeconds = nullptr) {
     Scope scope;
     long counter = 0;
+    std::atomic<double> cpu{0};
     const double seconds = RunTogether(threads, [&](int) {
+        const double start = ThreadCpuSeconds();
         for (int i = 0; i < kLockOps; ++i) {
             scope.Increment(counter);
         }
+        const double used = ThreadCpuSeconds() - start;
+        for (double sum = cpu.load(); !cpu.compare_exchange_weak(sum, sum + used);) {
+        }
     });
     *exact = counter == static_cast<long>(threads) * kLockOps;
+    if (cpuSeconds != nullptr) {
+        *cpuSeconds = cpu.load();
+    }
     return seconds;
 }
 
 // Message rounds: each producer posts kMessages messages to one consumer, which takes them one by one. The
-// queues hold at most kQuota messages, the thread queue's quota; a producer that finds the queue full yields
-// and tries again. The round ends when the consumer has taken every message.
+// thread queue holds at most kQuota messages (its quota), as do the peers that keep its rule; a producer that
+// finds the queue full yields and tries again. The round ends when the consumer has taken every message.
 constexpr int kMessages = 20000;
 constexpr size_t kQuota = 10000;
 
@@ -167,6 +196,84 @@ private:
     std::deque<WPARAM> m_values;
 };
 
+// The same deque, mutex and condition variable in the form the thread queue itself takes: the consumer takes
+// the whole backlog under one lock and then works through it alone, and a producer notifies only when the
+// consumer waits. With kBounded a producer that finds kQuota messages waiting yields and tries again, as at
+// the thread queue; without, the queue grows as far as the producers run ahead.
+template <bool kBounded>
+class BatchCondVarQueue {
+public:
+    void Open() {}
+    void WaitOpen() {}
+    bool Post(WPARAM value) {
+        bool wake = false;
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> guard(m_lock);
+                if (!kBounded || m_values.size() < kQuota) {
+                    m_values.push_back(value);
+                    wake = m_waiting;
+                    m_waiting = false; // the first post wakes it; the rest find it awake
+                    break;
+                }
+            }
+            std::this_thread::yield();
+        }
+        if (wake) {
+            m_ready.notify_one();
+        }
+        return true;
+    }
+    bool Take(WPARAM* value) {
+        if (m_taken.empty()) {
+            std::unique_lock<std::mutex> guard(m_lock);
+            while (!m_quit && m_values.empty()) {
+                m_waiting = true;
+                m_ready.wait(guard);
+            }
+            m_waiting = false;
+            if (m_values.empty()) {
+                return false;
+            }
+            m_taken.swap(m_values);
+        }
+        *value = m_taken.front();
+        m_taken.pop_front();
+        return true;
+    }
+    void Quit() {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_quit = true;
+        }
+        m_ready.notify_one();
+    }
+
+private:
+    bool m_quit = false;
+    bool m_waiting = false;
+    std::mutex m_lock;
+    std::condition_variable m_ready;
+    std::deque<WPARAM> m_values;
+    std::deque<WPARAM> m_taken; // the consumer's alone
+};
+
+// How a producer thread posts to a queue: through the queue itself, unless the queue names a per-producer
+// Sender (made once on each producer's thread from the queue), as queues with producer tokens do.
+template <class Queue, class = void>
+struct SenderOf {
+    struct type {
+        explicit type(Queue& queue) : m_queue(queue) {}
+        bool Post(WPARAM value) { return m_queue.Post(value); }
+        Queue& m_queue;
+    };
+};
+
+template <class Queue>
+struct SenderOf<Queue, std::void_t<typename Queue::Sender>> {
+    using type = typename Queue::Sender;
+};
+
 // The seconds of one round in which each producer posts `messages` messages; false in *complete when a
 // message was refused, lost or out of its producer's order. A message carries its producer in the top byte
 // and its number below.
@@ -192,8 +299,9 @@ double MessageRound(int producers, bool* complete, int messages = kMessages) {
     queue.WaitOpen();
     std::atomic<bool> posted{true};
     double seconds = RunTogether(producers, [&](int producer) {
+        typename SenderOf<Queue>::type sender(queue);
         for (int i = 0; i < messages; ++i) {
-            if (!queue.Post(static_cast<WPARAM>(producer) << 24 | static_cast<WPARAM>(i))) {
+            if (!sender.Post(static_cast<WPARAM>(producer) << 24 | static_cast<WPARAM>(i))) {
                 posted.store(false);
                 return;
             }

@@ -1,5 +1,8 @@
 // AddData + GetData pairs in steady state, with a backlog of 1000 packets held, against:
-//  - deque: std::deque<std::vector<uint8_t>> holding the header and payload of each packet;
+//  - deque_of_records: std::deque of {header, std::vector<uint8_t> payload}, a host's natural layout (an
+//    empty payload allocates nothing);
+//  - deque_header_in_vector: std::deque<std::vector<uint8_t>> holding the header and payload of each packet
+//    in one vector (which allocates for every packet, an empty one too);
 //  - floor: the same header and payload bytes copied in and out of a preallocated buffer of the backlog's
 //    size (two memcpy calls a packet each way, the same working set), with one time() call a packet.
 // Three more peers take the floor where the queue's contract takes the queue, to show what that costs:
@@ -35,6 +38,36 @@ void QueueSteadyState(benchmark::State& state) {
     for (auto _ : state) {
         queue.AddData(id++, payload.data(), size);
         queue.GetData(head, out.data(), size);
+        benchmark::DoNotOptimize(head);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * size);
+}
+
+struct Record {
+    tagDataHead head;
+    std::vector<uint8_t> payload;
+};
+
+void DequeOfRecordsSteadyState(benchmark::State& state) {
+    const WORD size = static_cast<WORD>(state.range(0));
+    std::vector<uint8_t> payload(size, 0x5A), out(size);
+    std::deque<Record> queue;
+    auto push = [&](WORD id) {
+        queue.push_back(Record{tagDataHead{size, id, static_cast<DWORD>(time(nullptr)) / 1000},
+                               std::vector<uint8_t>(payload.begin(), payload.end())});
+    };
+    for (int i = 0; i < kBacklog; ++i) {
+        push(static_cast<WORD>(i));
+    }
+    tagDataHead head{};
+    WORD id = 0;
+    for (auto _ : state) {
+        push(id++);
+        Record& front = queue.front();
+        head = front.head;
+        std::copy(front.payload.begin(), front.payload.end(), out.begin());
+        queue.pop_front();
         benchmark::DoNotOptimize(head);
         benchmark::DoNotOptimize(out.data());
     }
@@ -148,7 +181,8 @@ void Payloads(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(QueueSteadyState)->Name("queue/Quorvel_Zunta")->Apply(Payloads);
-BENCHMARK(DequeSteadyState)->Name("queue/deque")->Apply(Payloads);
+BENCHMARK(DequeOfRecordsSteadyState)->Name("queue/deque_of_records")->Apply(Payloads);
+BENCHMARK(DequeSteadyState)->Name("queue/deque_header_in_vector")->Apply(Payloads);
 BENCHMARK(FloorSteadyState)->Name("queue/floor")->Apply(Payloads);
 BENCHMARK(FloorInLibrarySteadyState)->Name("queue/floor_in_library")->Apply(Payloads);
 BENCHMARK(FloorGrownRingSteadyState)->Name("queue/floor_grown_ring")->Apply(Payloads);

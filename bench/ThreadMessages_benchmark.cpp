@@ -1,20 +1,95 @@
-// Many producers, one consumer: 1, 2, 4, 8 and one per core producer threads post to one worker that takes
-// every message as it comes (qzbench::MessageRound: the wall time of a round in which each producer posts
-// 20,000 messages, until the worker has taken the last).
+// Many producers, one consumer, and how soon a sleeping consumer wakes.
+//
+// Producers: 1, 2, 4, 8 and one per CPU producer threads post to one worker that takes every message as it
+// comes (qzbench::MessageRound: the wall time of a round in which each producer posts 20,000 messages, until
+// the worker has taken the last). The thread queue refuses a message while 10,000 wait (its quota), and a
+// producer refused yields and tries again; a peer marked _quota keeps the same rule, the others grow without
+// bound.
 //  - Quorvel_Zunta: PostThreadMessageA to the worker's thread queue, which reads it with GetMessageA;
-//  - mutex+condvar_queue: what a host would write instead, a deque under a std::mutex with a
-//    std::condition_variable for the waiting consumer.
-// Both queues hold at most 10,000 messages, the thread queue's quota; a producer that finds the queue full
-// yields and tries again.
+//  - mutex+condvar_queue: a deque under a std::mutex with a std::condition_variable, one message taken per
+//    lock and a notify on every post (with the quota);
+//  - condvar_batch, condvar_batch_quota: the same deque, mutex and condition variable in the thread queue's
+//    own form (the consumer takes the whole backlog under one lock; a producer notifies only a waiting
+//    consumer);
+//  - moodycamel, moodycamel_quota: moodycamel::BlockingConcurrentQueue, a lock-free queue, with a producer
+//    token per producer and the consumer taking up to kBulk messages a call.
+//
+// Wake: the consumer sleeps in its queue's wait; every kWakeGap the benchmark's thread posts a message that
+// carries the time it was posted, and the consumer notes how long after that it had it. The iteration's time
+// is the median (p50) of kWakeSamples such latencies; the counters give p99, p99.9 and the longest, and
+// late_1ms counts the messages that waited a millisecond or more (as long as a coarse clock's tick).
 #include "bench/Contention.h"
 #include "bench/ThreadCounts.h"
 
 #include <benchmark/benchmark.h>
+#include <concurrentqueue/blockingconcurrentqueue.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <thread>
+#include <vector>
 
 namespace {
+
+constexpr size_t kBulk = 1024;
+
+template <bool kBounded>
+class MoodycamelQueue {
+public:
+    void Open() {}
+    void WaitOpen() {}
+    class Sender {
+    public:
+        explicit Sender(MoodycamelQueue& queue) : m_queue(queue), m_token(queue.m_values) {}
+        bool Post(WPARAM value) {
+            m_queue.Reserve();
+            return m_queue.m_values.enqueue(m_token, value);
+        }
+
+    private:
+        MoodycamelQueue& m_queue;
+        moodycamel::ProducerToken m_token;
+    };
+    bool Post(WPARAM value) {
+        Reserve();
+        return m_values.enqueue(value);
+    }
+    bool Take(WPARAM* value) {
+        if (m_next == m_count) {
+            m_count = m_values.wait_dequeue_bulk(m_consumer, m_taken, kBulk);
+            m_next = 0;
+            if (kBounded) {
+                m_held.fetch_sub(static_cast<long>(m_count));
+            }
+        }
+        *value = m_taken[m_next++];
+        return !m_quit.load(std::memory_order_relaxed);
+    }
+    void Quit() {
+        m_quit.store(true);
+        m_values.enqueue(0);
+    }
+
+private:
+    // With the quota: waits until fewer than kQuota messages are held, and counts one more.
+    void Reserve() {
+        if (!kBounded) {
+            return;
+        }
+        while (m_held.fetch_add(1) >= static_cast<long>(qzbench::kQuota)) {
+            m_held.fetch_sub(1);
+            std::this_thread::yield();
+        }
+    }
+
+    moodycamel::BlockingConcurrentQueue<WPARAM> m_values;
+    moodycamel::ConsumerToken m_consumer{m_values};
+    std::atomic<long> m_held{0};
+    std::atomic<bool> m_quit{false};
+    WPARAM m_taken[kBulk] = {};
+    size_t m_next = 0, m_count = 0; // the consumer's alone
+};
 
 template <class Queue>
 void Producers(benchmark::State& state) {
@@ -30,9 +105,98 @@ void Producers(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * producers * qzbench::kMessages);
 }
 
+constexpr int kWakeSamples = 3000;
+constexpr auto kWakeGap = std::chrono::microseconds(200);
+static_assert(sizeof(WPARAM) >= sizeof(int64_t), "a message carries a steady_clock time in its WPARAM");
+
+int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The latencies, in seconds, of `samples` messages posted kWakeGap apart to a consumer that waits for each;
+// false when one was refused or lost.
+template <class Queue>
+bool WakeRound(int samples, std::vector<double>* latencies) {
+    Queue queue;
+    latencies->assign(static_cast<size_t>(samples), 0);
+    std::atomic<bool> taken{true};
+    std::thread consumer([&] {
+        queue.Open();
+        for (double& latency : *latencies) {
+            WPARAM sent = 0;
+            if (!queue.Take(&sent)) {
+                taken.store(false);
+                return;
+            }
+            latency = static_cast<double>(NowNs() - static_cast<int64_t>(sent)) * 1e-9;
+        }
+    });
+    queue.WaitOpen();
+    typename qzbench::SenderOf<Queue>::type sender(queue);
+    bool posted = true;
+    for (int i = 0; i < samples && posted; ++i) {
+        std::this_thread::sleep_for(kWakeGap);
+        posted = sender.Post(static_cast<WPARAM>(NowNs()));
+    }
+    if (!posted) {
+        queue.Quit();
+    }
+    consumer.join();
+    return posted && taken.load();
+}
+
+// The value below which `share` of the sorted values lie.
+double Percentile(const std::vector<double>& sorted, double share) {
+    const size_t at = static_cast<size_t>(share * static_cast<double>(sorted.size() - 1) + 0.5);
+    return sorted[std::min(at, sorted.size() - 1)];
+}
+
+template <class Queue>
+void Wake(benchmark::State& state) {
+    std::vector<double> all, round;
+    for (auto _ : state) {
+        if (!WakeRound<Queue>(kWakeSamples, &round)) {
+            state.SkipWithError("a message was refused or lost");
+            return;
+        }
+        std::sort(round.begin(), round.end());
+        state.SetIterationTime(Percentile(round, 0.5));
+        all.insert(all.end(), round.begin(), round.end());
+    }
+    std::sort(all.begin(), all.end());
+    if (all.empty()) {
+        return;
+    }
+    state.counters["p99_us"] = Percentile(all, 0.99) * 1e6;
+    state.counters["p99.9_us"] = Percentile(all, 0.999) * 1e6;
+    state.counters["max_us"] = all.back() * 1e6;
+    state.counters["late_1ms"] =
+        static_cast<double>(all.end() - std::lower_bound(all.begin(), all.end(), 1e-3));
+}
+
 } // namespace
 
 BENCHMARK_TEMPLATE(Producers, qzbench::ThreadQueue)->Name("Producers/Quorvel_Zunta")->Apply(ThreadCounts);
 BENCHMARK_TEMPLATE(Producers, qzbench::CondVarQueue)
     ->Name("Producers/mutex+condvar_queue")
     ->Apply(ThreadCounts);
+BENCHMARK_TEMPLATE(Producers, qzbench::BatchCondVarQueue<true>)
+    ->Name("Producers/condvar_batch_quota")
+    ->Apply(ThreadCounts);
+BENCHMARK_TEMPLATE(Producers, qzbench::BatchCondVarQueue<false>)
+    ->Name("Producers/condvar_batch")
+    ->Apply(ThreadCounts);
+BENCHMARK_TEMPLATE(Producers, MoodycamelQueue<true>)->Name("Producers/moodycamel_quota")->Apply(ThreadCounts);
+BENCHMARK_TEMPLATE(Producers, MoodycamelQueue<false>)->Name("Producers/moodycamel")->Apply(ThreadCounts);
+
+// One round an iteration: its time is the round's median latency.
+void WakeRun(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK_TEMPLATE(Wake, qzbench::ThreadQueue)->Name("Wake/Quorvel_Zunta")->Apply(WakeRun);
+BENCHMARK_TEMPLATE(Wake, qzbench::CondVarQueue)->Name("Wake/mutex+condvar_queue")->Apply(WakeRun);
+BENCHMARK_TEMPLATE(Wake, qzbench::BatchCondVarQueue<false>)->Name("Wake/condvar_batch")->Apply(WakeRun);
+BENCHMARK_TEMPLATE(Wake, MoodycamelQueue<false>)->Name("Wake/moodycamel")->Apply(WakeRun);

@@ -7,7 +7,8 @@
 # the zunta tool, the mingw resource compiler and linkers and llvm's resource converter (the version fixtures
 # are PE files on every target) and the Debian tools that the package tests run (dpkg-shlibdeps, lintian).
 # Then each target its own: the native Linux targets GTK 3, WebKitGTK, Xvfb, the peers of the tests and
-# benchmarks and a 32-bit wine with the i686 compiler (the reference the version calls are checked against);
+# benchmarks, matplotlib for the pictures of the benchmarks' results, and a 32-bit wine with the i686
+# compiler (the reference the version calls are checked against);
 # the Windows targets their mingw compiler and wine; the arm64 target its cross compiler and qemu-user, and
 # no wine. The i386 architecture is added only when a target needs the 32-bit wine.
 set -euo pipefail
@@ -21,7 +22,8 @@ common=(
 )
 wine_reference=(wine wine32:i386 g++-mingw-w64-i686-posix)
 linux_native=(
-    libbenchmark-dev libssl-dev xvfb xauth libgtk-3-dev libwebkit2gtk-4.1-dev python3-pefile
+    libbenchmark-dev libssl-dev xvfb xauth libgtk-3-dev libwebkit2gtk-4.1-dev
+    python3-pefile python3-matplotlib libabsl-dev libconcurrentqueue-dev
     "${wine_reference[@]}"
 )
 

@@ -9,20 +9,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 namespace {
-
-// A plain mutex: no recursion, which the library's lock must offer; what a host would use without it.
-struct MutexScope {
-    std::mutex lock;
-    void Increment(long& counter) {
-        std::lock_guard<std::mutex> guard(lock);
-        ++counter;
-    }
-};
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -68,11 +58,14 @@ int main(int argc, char** argv) {
                 repeats);
     std::printf("Contended: each thread takes the lock %d times around one increment\n", qzbench::kLockOps);
     for (int threads : counts) {
-        Compare("Contended", "std::lock_guard<recursive_mutex>", threads, repeats,
-                qzbench::LockRound<qzbench::CThreadLockScope>,
-                qzbench::LockRound<qzbench::RecursiveMutexScope>);
-        Compare("Contended", "std::lock_guard<mutex>", threads, repeats,
-                qzbench::LockRound<qzbench::CThreadLockScope>, qzbench::LockRound<MutexScope>);
+        Compare(
+            "Contended", "std::lock_guard<recursive_mutex>", threads, repeats,
+            [](int n, bool* ok) { return qzbench::LockRound<qzbench::CThreadLockScope>(n, ok); },
+            [](int n, bool* ok) { return qzbench::LockRound<qzbench::RecursiveMutexScope>(n, ok); });
+        Compare(
+            "Contended", "std::lock_guard<mutex>", threads, repeats,
+            [](int n, bool* ok) { return qzbench::LockRound<qzbench::CThreadLockScope>(n, ok); },
+            [](int n, bool* ok) { return qzbench::LockRound<qzbench::MutexScope>(n, ok); });
     }
     std::printf("Producers: each producer posts %d messages to one consumer\n", messages);
     for (int producers : counts) {
@@ -83,6 +76,14 @@ int main(int argc, char** argv) {
             },
             [messages](int n, bool* ok) {
                 return qzbench::MessageRound<qzbench::CondVarQueue>(n, ok, messages);
+            });
+        Compare(
+            "Producers", "condvar_batch_quota", producers, repeats,
+            [messages](int n, bool* ok) {
+                return qzbench::MessageRound<qzbench::ThreadQueue>(n, ok, messages);
+            },
+            [messages](int n, bool* ok) {
+                return qzbench::MessageRound<qzbench::BatchCondVarQueue<true>>(n, ok, messages);
             });
     }
     return 0;
