@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
     std::vector<int> counts = {1, 2, 4, 8};
     counts.push_back(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
 
-    std::printf("Medians of %d repeats; ratio = peer time / Quorvel_Zunta time (above 1: Quorvel_Zunta is "
+    std::printf("Medians of %d repeats (± half the range); ratio = peer time / Quorvel_Zunta time (above 1: "
+                "Quorvel_Zunta is "
                 "faster)\n",
                 repeats);
     std::printf("Contended: each thread takes the lock %d times around one increment\n", qzbench::kLockOps);
