@@ -54,8 +54,7 @@ int main(int argc, char** argv) {
     counts.push_back(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
 
     std::printf("Medians of %d repeats (± half the range); ratio = peer time / Quorvel_Zunta time (above 1: "
-                "Quorvel_Zunta is "
-                "faster)\n",
+                "Quorvel_Zunta is faster)\n",
                 repeats);
     std::printf("Contended: each thread takes the lock %d times around one increment\n", qzbench::kLockOps);
     for (int threads : counts) {
