@@ -1,5 +1,6 @@
-// The corpus of the file-version benchmarks: every PE file of wine's 32-bit library folder, sorted, read
-// once.
+// The corpus of the file-version benchmarks: every PE file of wine's 32-bit library folder (QZ_WINE_MODULES,
+// from cmake/TargetSources.cmake: the benchmarks are built where the target has the wine reference), sorted,
+// read once.
 #pragma once
 
 #include <dirent.h>
@@ -11,7 +12,7 @@
 
 inline const std::vector<std::string>& WineCorpus() {
     static const std::vector<std::string> files = [] {
-        const std::string folder = "/usr/lib/i386-linux-gnu/wine/i386-windows";
+        const std::string folder = QZ_WINE_MODULES;
         std::vector<std::string> out;
         if (DIR* dir = opendir(folder.c_str())) {
             while (const dirent* entry = readdir(dir)) {

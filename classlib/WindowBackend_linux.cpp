@@ -22,8 +22,13 @@ namespace {
 
 // The back end's file, in the module folder beside the class library's own file: the build tree and the
 // installed packages lay the two out alike. Not the library folder itself, where every shared object is a
-// public library for the loader.
+// public library for the loader. A target built without a back end (cmake/TargetSources.cmake) has none to
+// look for: every window call answers as when the file is missing.
+#if defined(QZ_WINDOW_BACKEND_FILE)
 const char kBackendFile[] = QZ_WINDOW_BACKEND_FILE;
+#else
+const char kBackendFile[] = "";
+#endif
 
 std::atomic<const AFX_WINDOW_BACKEND*> g_backend{nullptr};
 
@@ -44,6 +49,9 @@ const AFX_WINDOW_BACKEND* OpenBackend(const std::string& folder) {
 }
 
 const AFX_WINDOW_BACKEND* LoadBackend() {
+    if (kBackendFile[0] == '\0') {
+        return nullptr;
+    }
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&FolderOf), &info) == 0 || !info.dli_fname) {
         return nullptr;

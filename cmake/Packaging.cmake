@@ -27,14 +27,31 @@ if(QZ_PACKAGE_KIND STREQUAL "zip")
 elseif(QZ_PACKAGE_KIND STREQUAL "deb")
     set(CPACK_GENERATOR DEB)
     set(CPACK_DEB_COMPONENT_INSTALL ON)
-    set(CPACK_COMPONENTS_ALL Runtime WindowBackend Tool Development)
+    # A build without the window back end (cmake/TargetSources.cmake) has no package of it.
+    if(QZ_GTK_WINDOW_BACKEND)
+        set(CPACK_COMPONENTS_ALL Runtime WindowBackend Tool Development)
+    else()
+        set(CPACK_COMPONENTS_ALL Runtime Tool Development)
+    endif()
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # name_version_architecture.deb
     set(CPACK_DEBIAN_PACKAGE_VERSION ${PROJECT_VERSION})
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-    # dpkg-shlibdeps runs in each component's staging folder; the libraries that the back end, the tool and
-    # its module link are in the Runtime component's, beside it. Their dependency is the component one below.
-    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ../Runtime/usr/${CMAKE_INSTALL_LIBDIR})
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${QZ_DEB_ARCHITECTURE})
+    if(CMAKE_CROSSCOMPILING)
+        # dpkg-shlibdeps knows the build machine's libraries only: a cross build names the system's libraries by
+        # hand (the package tests check that the C library's version covers every symbol version the binaries
+        # need).
+        set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+        set(_qz_system_depends "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 12)")
+        set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "${_qz_system_depends}")
+        set(CPACK_DEBIAN_TOOL_PACKAGE_DEPENDS "${_qz_system_depends}")
+    else()
+        set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+        # dpkg-shlibdeps runs in each component's staging folder; the libraries that the back end, the tool and
+        # its module link are in the Runtime component's, beside it. Their dependency is the component one
+        # below.
+        set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ../Runtime/usr/${CMAKE_INSTALL_LIBDIR})
+    endif()
     set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 
     set(_qz_runtime_package libquorvel-zunta${PROJECT_VERSION_MAJOR})
@@ -53,10 +70,14 @@ elseif(QZ_PACKAGE_KIND STREQUAL "deb")
     # interface of their own (WindowBackend.h) that any release may change, and the tool's picture module
     # draws the back end's windows. A host without windows does without the back end: the library only
     # recommends it, so that installing it does not pull in GTK and WebKitGTK.
-    set(CPACK_COMPONENT_WINDOWBACKEND_DEPENDS Runtime)
-    set(CPACK_COMPONENT_TOOL_DEPENDS Runtime WindowBackend)
     set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS Runtime)
-    set(CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS "${_qz_backend_package} (= ${PROJECT_VERSION})")
+    if(QZ_GTK_WINDOW_BACKEND)
+        set(CPACK_COMPONENT_WINDOWBACKEND_DEPENDS Runtime)
+        set(CPACK_COMPONENT_TOOL_DEPENDS Runtime WindowBackend)
+        set(CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS "${_qz_backend_package} (= ${PROJECT_VERSION})")
+    else()
+        set(CPACK_COMPONENT_TOOL_DEPENDS Runtime)
+    endif()
 
     # The first line of each is the package's summary (CPack puts CPACK_PACKAGE_DESCRIPTION_SUMMARY, when set,
     # before it). Debian's description lines stay under 80 columns.

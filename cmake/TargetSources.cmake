@@ -9,11 +9,22 @@
 #   QZ_PLATFORM_SYSTEM_LIBS    what Quorvel_Zunta_platform links: the system's libraries behind the Win32 names
 #   QZ_GTK_WINDOW_BACKEND      the class library's windows and browser control are the GTK back end, a module of
 #                              QZ_CLASSLIB_BACKEND_SOURCES loaded at run time (and the tests of the real browser)
+#   QZ_MAKES_WINDOWS           the class library makes windows (the system's, or the GTK back end): the window
+#                              tests run; without it they are replaced by the check that every window call
+#                              fails cleanly
 #   QZ_OLE_BROWSER_CONTROL     the browser control is the system's own, hosted through OLE
-#   QZ_TESTS_UNDER_EMULATOR    test programs run under CMAKE_CROSSCOMPILING_EMULATOR (wine); they reach the
-#                              build tree's files through QZ_TEST_PATH_PREFIX
+#   QZ_TESTS_UNDER_EMULATOR    test programs run under CMAKE_CROSSCOMPILING_EMULATOR (wine, qemu-user); they
+#                              reach the build tree's files through QZ_TEST_PATH_PREFIX
+#   QZ_TEST_PROGRAM_LAUNCHER   the command before a program of the target that a test starts (a test of the
+#                              tool, a death test's fresh process): empty where the system starts it itself
 #   QZ_NATIVE_TESTS            the target is the build machine: tests may link its libraries (OpenSSL, cairo)
-#                              and check the layer against a Windows build of the same dumper run under wine
+#   QZ_WINE_REFERENCE          a 32-bit wine is installed for this target (scripts/setup.sh): its modules in
+#                              QZ_WINE_MODULES are the corpus of real PE files that the version tests mutate,
+#                              and on Linux the layer's version calls are checked against a Windows build of the
+#                              same dumper run under it. Without it the corpus is the build's own fixtures.
+#   QZ_WINE_MODULES            the folder of wine's 32-bit modules (QZ_WINE_REFERENCE)
+#   QZ_DEB_ARCHITECTURE        Debian's name of the target's processor (the packages and their checks)
+#   QZ_SAMPLE_MODULES          (cached) the folder of real modules that scripts/main.sh shows the tool on
 #   QZ_VERSION_SIZE_RULE       how the version calls size their buffer (fileinfo/testdata/make_limit_rc.py)
 #   QZ_TOOL_SCREENSHOT         zunta browse --screenshot can take a picture of the view (else it refuses)
 #   QZ_BENCH_FOLDER            the benchmarks this target builds (bench: with Google Benchmark, Linux only;
@@ -58,10 +69,13 @@ if(WIN32)
     set(QZ_OWN_PLATFORM_LAYER OFF)
     set(QZ_PLATFORM_SYSTEM_LIBS kernel32 user32 version ole32 oleaut32 uuid)
     set(QZ_GTK_WINDOW_BACKEND OFF)
+    set(QZ_MAKES_WINDOWS ON)
     set(QZ_OLE_BROWSER_CONTROL ON)
     set(QZ_TESTS_UNDER_EMULATOR ON)
     set(QZ_TEST_PATH_PREFIX "Z:") # wine reaches the host's files through drive Z:
+    set(QZ_TEST_PROGRAM_LAUNCHER) # wine starts Windows programs itself
     set(QZ_NATIVE_TESTS OFF)
+    set(QZ_WINE_REFERENCE ON)
     set(QZ_VERSION_SIZE_RULE windows)
     set(QZ_TOOL_SCREENSHOT OFF)
     set(QZ_BENCH_FOLDER bench/portable)
@@ -95,23 +109,43 @@ if(WIN32)
 
 elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     # Linux with glibc: the project's own layer (futexes, dlinfo, the ELF section of the version resource), the
-    # windows over GTK 3 and WebKitGTK.
+    # windows over GTK 3 and WebKitGTK. Built natively on x86-64, or cross-built for another processor
+    # (cmake/toolchain-aarch64-linux-gnu.cmake) and tested under qemu-user. A cross build has no window back
+    # end: the target's GTK and WebKitGTK are not in the cross root, and WebKitGTK's web process, a program of
+    # the target that the library starts, cannot be started under qemu-user without a binfmt registration.
     set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
     set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
     set(CMAKE_BUILD_RPATH ${CMAKE_BINARY_DIR}/lib)
     set(CMAKE_INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
 
+    if(CMAKE_CROSSCOMPILING)
+        set(_native OFF)
+    else()
+        set(_native ON)
+    endif()
     set(QZ_OWN_PLATFORM_LAYER ON)
     set(QZ_PLATFORM_SYSTEM_LIBS ${CMAKE_DL_LIBS} Threads::Threads)
-    set(QZ_GTK_WINDOW_BACKEND ON)
+    set(QZ_GTK_WINDOW_BACKEND ${_native})
+    set(QZ_MAKES_WINDOWS ${QZ_GTK_WINDOW_BACKEND})
     set(QZ_OLE_BROWSER_CONTROL OFF)
-    set(QZ_TESTS_UNDER_EMULATOR OFF)
-    set(QZ_TEST_PATH_PREFIX "")
-    set(QZ_NATIVE_TESTS ON)
+    set(QZ_TESTS_UNDER_EMULATOR ${CMAKE_CROSSCOMPILING})
+    set(QZ_TEST_PATH_PREFIX "") # qemu-user opens the host's paths as they are
+    # Without a binfmt registration the system cannot start a program of another processor: a test starts
+    # it through the emulator, as ctest does.
+    if(CMAKE_CROSSCOMPILING)
+        set(QZ_TEST_PROGRAM_LAUNCHER ${CMAKE_CROSSCOMPILING_EMULATOR})
+    else()
+        set(QZ_TEST_PROGRAM_LAUNCHER)
+    endif()
+    set(QZ_NATIVE_TESTS ${_native})
+    set(QZ_WINE_REFERENCE ${_native})
     set(QZ_VERSION_SIZE_RULE layer)
-    set(QZ_TOOL_SCREENSHOT ON)
-    if(QZ_BUILD_BENCH)
+    set(QZ_TOOL_SCREENSHOT ${QZ_GTK_WINDOW_BACKEND})
+    if(QZ_BUILD_BENCH AND _native)
         set(QZ_BENCH_FOLDER bench)
+    elseif(CMAKE_CROSSCOMPILING)
+        # No Google Benchmark for the target: the contention and queue rounds without it, run by hand under qemu.
+        set(QZ_BENCH_FOLDER bench/portable)
     else()
         set(QZ_BENCH_FOLDER)
     endif()
@@ -130,15 +164,20 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
         ${_p}/platform/Ole_posix.cpp)
     set(QZ_VERSION_FILE_SOURCES ${_p}/platform/FileSource_posix.cpp ${_p}/platform/VersionFile_posix.cpp)
     set(QZ_CLASSLIB_SOURCES ${_p}/classlib/WindowBackend_linux.cpp)
-    set(QZ_CLASSLIB_BACKEND_SOURCES
-        ${_p}/classlib/Wnd_gtk.cpp
-        ${_p}/classlib/WebKitSite_gtk.cpp
-        ${_p}/classlib/WebBrowserControl_gtk.cpp
-        ${_p}/classlib/DispatchArgs.cpp
-        ${_p}/classlib/WindowBackend_gtk.cpp)
+    if(QZ_GTK_WINDOW_BACKEND)
+        set(QZ_CLASSLIB_BACKEND_SOURCES
+            ${_p}/classlib/Wnd_gtk.cpp
+            ${_p}/classlib/WebKitSite_gtk.cpp
+            ${_p}/classlib/WebBrowserControl_gtk.cpp
+            ${_p}/classlib/DispatchArgs.cpp
+            ${_p}/classlib/WindowBackend_gtk.cpp)
+        set(QZ_TOOL_PICTURE_SOURCES ${_p}/tools/ViewPicture_gtk.cpp)
+    else()
+        set(QZ_CLASSLIB_BACKEND_SOURCES)
+        set(QZ_TOOL_PICTURE_SOURCES)
+    endif()
     set(QZ_MODULE_SOURCES ${_p}/module/ModuleMain_posix.cpp ${_p}/module/VersionResource_linux.cpp)
     set(QZ_TOOL_SOURCES ${_p}/tools/ToolPlatform_linux.cpp ${_p}/tools/ViewPicture_linux.cpp)
-    set(QZ_TOOL_PICTURE_SOURCES ${_p}/tools/ViewPicture_gtk.cpp)
 
     set(QZ_GUI_TEST_SOURCES ${_p}/webview/GuiTestEnvironment_gtk_test.cpp)
     set(QZ_MODULE_LOAD_TEST_SOURCES ${_p}/module/ModuleLoad_posix_test.cpp)
@@ -161,11 +200,32 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     # on the path of every packet. Such calls are bound at load time, which changes nothing else here.
     set(QZ_QUEUE_COMPILE_OPTIONS -fno-plt)
     set(QZ_TEST_MODULE_LOAD_NAME "$<TARGET_FILE:Quorvel_Zunta>")
-    find_program(QZ_TEST_OBJDUMP objdump REQUIRED)
+    set(QZ_TEST_OBJDUMP ${CMAKE_OBJDUMP}) # the toolchain's (the cross binutils' on a cross build)
+    unset(_native)
 
 else()
     message(FATAL_ERROR "No port of Quorvel_Zunta to ${CMAKE_SYSTEM_NAME}: see platform/PORTING.md for what a "
                         "new target supplies, and cmake/TargetSources.cmake for where its lists go.")
+endif()
+
+# The processor, as Debian names it, and wine's 32-bit modules: the one place of the build files (beside the
+# toolchain files) that names processors.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+    set(QZ_DEB_ARCHITECTURE amd64)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+    set(QZ_DEB_ARCHITECTURE arm64)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^i[3-6]86$")
+    set(QZ_DEB_ARCHITECTURE i386)
+else()
+    set(QZ_DEB_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
+endif()
+set(QZ_WINE_MODULES /usr/lib/i386-linux-gnu/wine/i386-windows)
+# The real modules that scripts/main.sh shows the tool on, read from the tree's cache: wine's where this target
+# has the wine reference, else the tree's own version fixtures.
+if(QZ_WINE_REFERENCE)
+    set(QZ_SAMPLE_MODULES ${QZ_WINE_MODULES} CACHE INTERNAL "modules the tool is shown on")
+else()
+    set(QZ_SAMPLE_MODULES ${CMAKE_BINARY_DIR}/fileinfo/fixtures CACHE INTERNAL "modules the tool is shown on")
 endif()
 
 # The bounded reader of version resources. The layer's version calls read through it; the module checks every

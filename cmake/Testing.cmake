@@ -22,6 +22,10 @@ function(qz_add_gtest name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
     qz_warnings(${name})
+    # How a test starts another program of the target (QZ_TEST_PROGRAM_LAUNCHER, words joined by '|'): empty
+    # where the program can be started as it is.
+    string(JOIN "|" _launcher ${QZ_TEST_PROGRAM_LAUNCHER})
+    target_compile_definitions(${name} PRIVATE QZ_TEST_LAUNCHER="${_launcher}")
     if(QZ_TESTS_UNDER_EMULATOR)
         add_test(NAME ${name} COMMAND ${name})
         set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Compares the Linux layer's version calls with the system functions under wine, file by file, on every PE
-# file of a folder (by default wine's own 32-bit libraries: files nobody here wrote), and on the build's
-# fixtures that hold the version resource in several languages (which one the system reads).
-# Usage: version_crosscheck.sh LINUX_DUMP WINDOWS_DUMP.exe BUILD_DIR [FOLDER]
+# file of a folder (the build gives wine's own 32-bit libraries, QZ_WINE_MODULES: files nobody here wrote), and
+# on the build's fixtures that hold the version resource in several languages (which one the system reads).
+# Usage: version_crosscheck.sh LINUX_DUMP WINDOWS_DUMP.exe BUILD_DIR FOLDER
 # Fields compared: the fixed part, the translation table and every string of the first string table. Block
 # sizes are compared too but only counted: the layer's may be larger when text needs more room in UTF-8.
 set -euo pipefail
 linux_dump=$1
 windows_dump=$2
 build=$3
-folder=${4:-/usr/lib/i386-linux-gnu/wine/i386-windows}
+folder=$4
 here=$(cd "$(dirname "$0")" && pwd)
 work=$build/version-crosscheck
 mkdir -p "$work"

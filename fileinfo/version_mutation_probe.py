@@ -7,8 +7,11 @@ directories on the way to the version resource, its data entry, the lengths of t
 them to version_probe (fileinfo/VersionProbe.cpp). The probe prints OK or BAD for each file; when it dies,
 the file it died on counts as a crash and the probe is started again after it. Reports the counts.
 
-  version_mutation_probe.py --probe build/linux/bin/version_probe
-  version_mutation_probe.py --probe build/windows-i686/bin/version_probe.exe --wine build/windows-i686
+  version_mutation_probe.py --probe build/linux/bin/version_probe --folder /usr/lib/i386-linux-gnu/wine/i386-windows
+  version_mutation_probe.py --probe build/windows-i686/bin/version_probe.exe --emulator=cmake/wine-run.sh \
+      --path-prefix=Z: --folder ...
+  version_mutation_probe.py --probe build/linux-arm64/bin/version_probe --emulator=qemu-aarch64 \
+      --emulator=-L --emulator=/usr/aarch64-linux-gnu --module build/linux-arm64/fileinfo/fixtures/full.dll
 
 Thousands of mutants take a minute or two under wine; the VersionMutants test runs a few hundred. Mutants
 are made and fed in batches so that little disk is used; the crashing ones are kept in WORK/crashes.
@@ -98,10 +101,10 @@ def fields(data):
     return [(at, width) for at, width in out if 0 <= at and at + width <= len(data)]
 
 
-def corpus(folder, max_size):
+def corpus(paths, max_size):
     files = []
-    for name in sorted(os.listdir(folder)):
-        path = os.path.join(folder, name)
+    for path in paths:
+        name = os.path.basename(path)
         if not os.path.isfile(path) or os.path.getsize(path) > max_size:
             continue
         data = open(path, "rb").read()
@@ -161,8 +164,11 @@ def run_batch(command, env, paths, prefix):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--probe", required=True)
-    parser.add_argument("--wine", help="a Windows build tree: run the probe under wine with its prefix")
-    parser.add_argument("--folder", default="/usr/lib/i386-linux-gnu/wine/i386-windows")
+    parser.add_argument("--emulator", action="append", default=[],
+                        help="a word of the command that runs the probe (repeated: the emulator and its options)")
+    parser.add_argument("--path-prefix", default="", help="put before every path the probe is given (wine: Z:)")
+    parser.add_argument("--folder", help="a folder of real modules to mutate")
+    parser.add_argument("--module", action="append", default=[], help="a real module to mutate (repeated)")
     parser.add_argument("--count", type=int, default=5000)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--batch", type=int, default=500)
@@ -170,20 +176,18 @@ def main():
     parser.add_argument("--work", default=None)
     args = parser.parse_args()
 
-    files = corpus(args.folder, args.max_size) if os.path.isdir(args.folder) else []
+    paths = list(args.module)
+    if args.folder and os.path.isdir(args.folder):
+        paths += [os.path.join(args.folder, name) for name in sorted(os.listdir(args.folder))]
+    files = corpus(paths, args.max_size)
     if not files:
-        print("no module with version information in " + args.folder)
-        sys.exit(77)  # nothing to probe: a test run reports it as skipped
+        print("no module with version information in " + (args.folder or " ".join(args.module) or "(none given)"))
+        sys.exit(1)  # the corpus was promised by the build: nothing to probe is a failure, not a pass
     work = args.work or tempfile.mkdtemp(prefix="version-probe-")
     os.makedirs(os.path.join(work, "crashes"), exist_ok=True)
     env = dict(os.environ)
-    command = [args.probe]
-    prefix = ""
-    if args.wine:
-        # The build tree's own prefix and loader (cmake/wine-run.sh).
-        env.update(QZ_BUILD_TREE=os.path.abspath(args.wine))
-        command = [os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cmake", "wine-run.sh"), args.probe]
-        prefix = "Z:"
+    command = args.emulator + [args.probe]
+    prefix = args.path_prefix
     totals = {"OK": 0, "BAD": 0, "CRASH": 0}
     bad = {}
     for first in range(0, args.count, args.batch):

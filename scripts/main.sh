@@ -1,26 +1,34 @@
 #!/usr/bin/env bash
 # The main job: installs what is needed, builds the zunta tool on every target, and runs it on an embedded
-# default that needs nothing from the user: the tool's own library file and a handful of wine's module files,
-# a digest and a scramble round trip, a short packet-queue run, and a picture of the demo page in tools/demo;
-# then the same window-free commands through the 32- and 64-bit zunta.exe under wine. The picture's path is
-# the last line.
+# default that needs nothing from the user: the tool's own library file and a handful of real module files
+# (wine's where the target has the wine reference, else the build's version fixtures), a digest and a scramble
+# round trip, a short packet-queue run, and a picture of the demo page in tools/demo; then the same
+# window-free commands through the 32- and 64-bit zunta.exe under wine and the arm64 zunta under qemu-user.
+# The picture's path is the last line.
+#   Usage: scripts/main.sh [TARGET...]   (linux, windows-i686, windows-x64, linux-arm64; no name: all four)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(linux windows-i686 windows-x64 linux-arm64)
+for target in "${targets[@]}"; do
+    case $target in
+    linux | windows-i686 | windows-x64 | linux-arm64) ;;
+    *)
+        echo "main: unknown target '$target' (linux, windows-i686, windows-x64, linux-arm64)" >&2
+        exit 2
+        ;;
+    esac
+done
+scripts/setup.sh "${targets[@]}"
 
-cmake --preset linux >/dev/null
-cmake --build --preset linux --target zunta
-for preset in windows-i686 windows-x64; do
-    cmake --preset $preset >/dev/null
-    cmake --build --preset $preset --target zunta
-    scripts/wine-prefix.sh build/$preset
+for preset in "${targets[@]}"; do
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" --target zunta fileinfo_fixtures
+    if [[ $preset == windows-* ]]; then
+        scripts/wine-prefix.sh "build/$preset"
+    fi
 done
 
-wine_modules=/usr/lib/i386-linux-gnu/wine/i386-windows
-modules=()
-for name in kernel32.dll user32.dll version.dll comctl32.dll msvcrt.dll; do
-    [ -f "$wine_modules/$name" ] && modules+=("$wine_modules/$name")
-done
 packets=$'1 deal north\n2 deal east\n3 deal south\n4 deal west\n5 bid one club\n6 pass\n7 bid two hearts\n8 pass\n9 pass\n10 pass\n11 lead the king of spades\n12 play'
 
 # Shows each command as a user would type it; a command that fails shows its status and the job goes on.
@@ -29,11 +37,25 @@ show() {
     "$@" || echo "(exit status $?)"
 }
 
-# One target's window-free commands. $1: how to run the tool; $2: the library file; $3: a prefix for paths.
+# The real modules a tree's tool is shown on (cmake/TargetSources.cmake, QZ_SAMPLE_MODULES): a handful of
+# wine's, or of the tree's version fixtures.
+sample_modules() {
+    local folder
+    folder=$(sed -n 's/^QZ_SAMPLE_MODULES:INTERNAL=//p' "build/$1/CMakeCache.txt")
+    for name in kernel32.dll user32.dll version.dll comctl32.dll msvcrt.dll full.dll full64.dll languages.dll \
+        nonascii.dll severaltables.dll; do
+        [ -f "$folder/$name" ] && echo "$folder/$name"
+    done
+    return 0
+}
+
+# One target's window-free commands. $1: the preset; $2: how to run the tool; $3: the library file; $4: a
+# prefix for paths.
 window_free() {
-    local -a zunta
-    read -r -a zunta <<<"$1"
-    local library=$2 prefix=$3
+    local -a zunta modules
+    read -r -a zunta <<<"$2"
+    local library=$3 prefix=$4
+    mapfile -t modules < <(sample_modules "$1")
     show "${zunta[@]}" --version
     show "${zunta[@]}" verinfo "$library"
     if [ ${#modules[@]} -gt 0 ]; then
@@ -52,21 +74,38 @@ window_free() {
     printf '%s\n' "$packets" | "${zunta[@]}" queue --drain-every 3
 }
 
-echo
-echo "== Linux: build/linux/bin/zunta"
-window_free build/linux/bin/zunta build/linux/lib/libQuorvel_Zunta.so ""
-picture=$PWD/build/linux/zunta-demo.png
-display=()
-[ -n "${DISPLAY:-}" ] || display=(xvfb-run -a)
-show "${display[@]}" build/linux/bin/zunta browse --title tools/demo/index.html
-show "${display[@]}" build/linux/bin/zunta browse --screenshot "$picture" --size 1024x640 tools/demo/index.html
-
-for preset in windows-i686 windows-x64; do
+picture=
+for preset in "${targets[@]}"; do
     echo
-    echo "== Windows under wine: build/$preset/bin/zunta.exe"
-    window_free "cmake/wine-run.sh build/$preset/bin/zunta.exe" build/$preset/bin/Quorvel_Zunta.dll "Z:"
-    show cmake/wine-run.sh build/$preset/bin/zunta.exe browse --screenshot shot.png tools/demo/index.html
+    case $preset in
+    linux)
+        echo "== Linux: build/linux/bin/zunta"
+        window_free linux build/linux/bin/zunta build/linux/lib/libQuorvel_Zunta.so ""
+        picture=$PWD/build/linux/zunta-demo.png
+        display=()
+        [ -n "${DISPLAY:-}" ] || display=(xvfb-run -a)
+        show "${display[@]}" build/linux/bin/zunta browse --title tools/demo/index.html
+        show "${display[@]}" build/linux/bin/zunta browse --screenshot "$picture" --size 1024x640 \
+            tools/demo/index.html
+        ;;
+    windows-*)
+        echo "== Windows under wine: build/$preset/bin/zunta.exe"
+        window_free "$preset" "cmake/wine-run.sh build/$preset/bin/zunta.exe" \
+            "build/$preset/bin/Quorvel_Zunta.dll" "Z:"
+        show cmake/wine-run.sh "build/$preset/bin/zunta.exe" browse --screenshot shot.png tools/demo/index.html
+        ;;
+    linux-arm64)
+        echo "== Linux on 64-bit ARM under qemu-user: build/linux-arm64/bin/zunta"
+        window_free linux-arm64 "qemu-aarch64 -L /usr/aarch64-linux-gnu build/linux-arm64/bin/zunta" \
+            build/linux-arm64/lib/libQuorvel_Zunta.so ""
+        # Built without the window back end: the picture is refused with the reason.
+        show qemu-aarch64 -L /usr/aarch64-linux-gnu build/linux-arm64/bin/zunta browse --screenshot shot.png \
+            tools/demo/index.html
+        ;;
+    esac
 done
 
-echo
-echo "Picture of the demo page: $picture"
+if [ -n "$picture" ]; then
+    echo
+    echo "Picture of the demo page: $picture"
+fi

@@ -1,25 +1,55 @@
 #!/usr/bin/env bash
-# Installs what the project needs on Debian 12, as root, idempotently: the Linux tool chain and libraries,
-# the mingw-w64 cross compilers (32- and 64-bit), wine (32-bit from the i386 architecture, and 64-bit), Xvfb
-# and WebKitGTK for the web view, the header-only argument parser and JSON writer of the zunta tool, the peers
-# the tests and benchmarks compare against, matplotlib for the pictures of the benchmarks' results, and the
-# Debian tools that the package tests run (dpkg-shlibdeps, lintian).
+# Installs what the project needs on Debian 12, as root, idempotently, for the targets named (presets:
+# linux, linux-asan, linux-tsan, windows-i686, windows-x64, linux-arm64, fuzz; `docs` and `format` for the
+# API reference and the format check; no name: all of them).
+#   Usage: scripts/setup.sh [TARGET...]
+# Every target gets the build tools, GoogleTest's sources, the header-only argument parser and JSON writer of
+# the zunta tool, the mingw resource compiler and linkers and llvm's resource converter (the version fixtures
+# are PE files on every target) and the Debian tools that the package tests run (dpkg-shlibdeps, lintian).
+# Then each target its own: the native Linux targets GTK 3, WebKitGTK, Xvfb, the peers of the tests and
+# benchmarks, matplotlib for the pictures of the benchmarks' results, and a 32-bit wine with the i686
+# compiler (the reference the version calls are checked against);
+# the Windows targets their mingw compiler and wine; the arm64 target its cross compiler and qemu-user, and
+# no wine. The i386 architecture is added only when a target needs the 32-bit wine.
 set -euo pipefail
 
-packages=(
-    build-essential cmake ninja-build pkg-config python3 git clang llvm libclang-rt-14-dev clang-format
-    googletest libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
-    g++-mingw-w64-i686-posix binutils-mingw-w64-i686 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-    wine wine32:i386 wine64
-    xvfb xauth libgtk-3-dev libwebkit2gtk-4.1-dev
-    python3-pefile python3-matplotlib libabsl-dev libconcurrentqueue-dev
+common=(
+    build-essential cmake ninja-build pkg-config python3 git
+    googletest libgtest-dev libgmock-dev
+    binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 llvm
     libcli11-dev nlohmann-json3-dev
-    doxygen
     dpkg-dev file lintian
 )
+wine_reference=(wine wine32:i386 g++-mingw-w64-i686-posix)
+linux_native=(
+    libbenchmark-dev libssl-dev xvfb xauth libgtk-3-dev libwebkit2gtk-4.1-dev
+    python3-pefile python3-matplotlib libabsl-dev libconcurrentqueue-dev
+    "${wine_reference[@]}"
+)
+
+packages=("${common[@]}")
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(linux linux-asan linux-tsan windows-i686 windows-x64 linux-arm64 fuzz docs format)
+for target in "${targets[@]}"; do
+    case $target in
+    linux) packages+=("${linux_native[@]}") ;;
+    linux-asan | linux-tsan) packages+=("${linux_native[@]}" libclang-rt-14-dev) ;;
+    windows-i686) packages+=(g++-mingw-w64-i686-posix wine wine32:i386 xvfb xauth) ;;
+    windows-x64) packages+=(g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth) ;;
+    linux-arm64) packages+=(g++-aarch64-linux-gnu qemu-user) ;;
+    fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    docs) packages+=("${linux_native[@]}" doxygen) ;; # the reference is built from the linux tree
+    format) packages+=(clang-format) ;;
+    *)
+        echo "setup: unknown target '$target'" >&2
+        exit 2
+        ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
+    [[ " ${missing[*]} " == *" $p "* ]] && continue
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -eq 0 ]; then
@@ -28,7 +58,7 @@ fi
 
 SUDO=
 [ "$(id -u)" -eq 0 ] || SUDO=sudo
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
     $SUDO dpkg --add-architecture i386
 fi
 echo "setup: installing ${missing[*]}"

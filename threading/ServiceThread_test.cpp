@@ -276,7 +276,9 @@ TEST(ServiceThread, TerminateInTheDestructorEndsTheWorkerWhereverItIs) {
 TEST(ServiceThread, ThousandWorkersOfEachKindEndedByForceInTheirDestructor) {
     constexpr int kRounds = 1000;
     constexpr int kRoundsPerProcess = 250;
-    GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process, not a fork of this one
+    // A fresh process, not a fork of this one; where a program of the target cannot start itself again (under
+    // qemu-user, QZ_TEST_LAUNCHER), a fork, which leaves no thread behind and so keeps no address space.
+    GTEST_FLAG_SET(death_test_style, QZ_TEST_LAUNCHER[0] != '\0' ? "fast" : "threadsafe");
     for (const ForcedCase& c : kForcedCases) {
         if (Skipped(c) || c.cycle == qz_test::ForcedCycle::PollingMessages) {
             continue; // the message calls: as for GetMessageA above

@@ -36,12 +36,33 @@ std::string Slurp(const std::string& path) {
     return out.str();
 }
 
-} // namespace
+// The words of QZ_TEST_LAUNCHER, the command that starts a program of the target here (qemu-user on a
+// cross build), or none.
+std::vector<std::string> Launcher() {
+    std::vector<std::string> words;
+    const std::string joined = QZ_TEST_LAUNCHER;
+    size_t start = 0;
+    while (start < joined.size()) {
+        const size_t bar = joined.find('|', start);
+        const size_t end = bar == std::string::npos ? joined.size() : bar;
+        words.push_back(joined.substr(start, end - start));
+        start = end + 1;
+    }
+    return words;
+}
 
-ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::string& input) {
+const std::vector<std::string>& TargetLauncher() {
+    static const std::vector<std::string> launcher = Launcher();
+    return launcher;
+}
+
+ProcessResult Run(const std::vector<std::string>& launcher, const std::string& program,
+                  const std::vector<std::string>& arguments, const std::string& input) {
     const std::string in = TempFile(input), out = TempFile(""), err = TempFile("");
     std::vector<char*> argv;
+    for (const std::string& word : launcher) {
+        argv.push_back(const_cast<char*>(word.c_str()));
+    }
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -58,7 +79,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
             }
             close(fds[i]);
         }
-        execv(program.c_str(), argv.data());
+        execv(argv[0], argv.data());
         _exit(127);
     }
     int status = 0;
@@ -71,6 +92,26 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
         std::remove(path.c_str());
     }
     return result;
+}
+
+} // namespace
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& input) {
+    return Run(TargetLauncher(), program, arguments, input);
+}
+
+ProcessResult RunHostProcess(const std::string& program, const std::vector<std::string>& arguments,
+                             const std::string& input) {
+    return Run({}, program, arguments, input);
+}
+
+std::string TargetCommandLine(const std::string& program) {
+    std::string line;
+    for (const std::string& word : TargetLauncher()) {
+        line += word + " ";
+    }
+    return line + program;
 }
 
 } // namespace qztest

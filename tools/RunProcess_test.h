@@ -14,7 +14,18 @@ struct ProcessResult {
     std::string err; // standard error, likewise
 };
 
+// Runs a program of the target: where the build machine cannot start one itself (a cross build tested under
+// qemu-user), through the command the build gives (QZ_TEST_LAUNCHER).
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
                          const std::string& input = std::string());
+
+#ifndef _WIN32
+// Runs a program of the build machine (a shell, a system tool) as it is.
+ProcessResult RunHostProcess(const std::string& program, const std::vector<std::string>& arguments,
+                             const std::string& input = std::string());
+
+// A program of the target as a shell of the build machine starts it: the launcher's words, then the program.
+std::string TargetCommandLine(const std::string& program);
+#endif
 
 } // namespace qztest

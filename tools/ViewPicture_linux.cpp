@@ -1,5 +1,6 @@
 // The view's picture on Linux: the GTK module (ViewPicture_gtk.cpp) is loaded from the folder of the
-// library's file the first time a picture is asked for.
+// library's file the first time a picture is asked for. A build without the window back end has no such
+// module (cmake/TargetSources.cmake): the picture is refused with that reason.
 #include "tools/ViewPicture.h"
 
 #include "tools/ToolPlatform.h"
@@ -16,6 +17,10 @@ VIEW_PICTURE_WRITER Writer(std::string& reason) {
     static std::string problem;
     if (!tried) {
         tried = true;
+#if !defined(QZ_VIEW_PICTURE_FILE)
+        problem =
+            "not available in this build: it was built without the window back end (GTK 3 and WebKitGTK)";
+#else
         const std::string library = ModuleFilePath();
         const size_t slash = library.rfind('/');
         const std::string file = (slash == std::string::npos ? std::string(".") : library.substr(0, slash)) +
@@ -31,6 +36,7 @@ VIEW_PICTURE_WRITER Writer(std::string& reason) {
             const char* error = dlerror();
             problem = "cannot load the picture module: " + std::string(error ? error : file);
         }
+#endif
     }
     reason = problem;
     return writer;

@@ -219,7 +219,7 @@ TEST(Zunta, ScreenshotRefusedWhereTheViewCannotBeCaptured) {
     const ProcessResult r = Zunta({"browse", "--screenshot", png, QZ_TOOLS_SOURCE "/demo/index.html"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_THAT(r.err, HasSubstr("zunta: browse: --screenshot: not available on Windows"));
+    EXPECT_THAT(r.err, HasSubstr("zunta: browse: --screenshot: not available "));
     FILE* written = std::fopen(png.c_str(), "rb");
     EXPECT_EQ(written, nullptr);
     if (written) {
@@ -544,14 +544,15 @@ TEST(Zunta, VerinfoRefusesWhatIsNoRegularFile) {
 #ifndef _WIN32
 // What a shell user meets with pipes, FIFOs and a full disk.
 TEST(Zunta, PipesFifosAndWriteErrorsOnTheShell) {
-    const std::string zunta = QZ_ZUNTA, full = kFixtures + "/full.dll";
+    const std::string zunta = qztest::TargetCommandLine(QZ_ZUNTA), full = kFixtures + "/full.dll";
     char fifo[] = "/tmp/qz-zunta-fifo-XXXXXX";
     ASSERT_NE(mkdtemp(fifo), nullptr);
     const std::string fifoPath = std::string(fifo) + "/fifo";
     ASSERT_EQ(mkfifo(fifoPath.c_str(), 0600), 0);
     struct Case {
         std::string command, error;
-    } const cases[] = {
+    };
+    std::vector<Case> cases = {
         {zunta + " verinfo " + fifoPath, "zunta: verinfo: " + fifoPath + ": not a regular file\n"},
         {"cat " + full + " | " + zunta + " verinfo /dev/stdin",
          "zunta: verinfo: /dev/stdin: not a regular file\n"},
@@ -560,14 +561,16 @@ TEST(Zunta, PipesFifosAndWriteErrorsOnTheShell) {
         {zunta + " md5 abc >/dev/full", "zunta: write error: No space left on device\n"},
         {zunta + " xor encode abc >/dev/full", "zunta: write error: No space left on device\n"},
         {zunta + " verinfo --json " + full + " >/dev/full", "zunta: write error: No space left on device\n"},
-        {zunta + " browse --screenshot " + fifo + "/no-such-folder/p.png " +
-             QZ_TOOLS_SOURCE "/demo/index.html",
-         "zunta: browse: --screenshot: " + std::string(fifo) +
-             "/no-such-folder/p.png: cannot be written: No such file or directory\n"},
     };
+    if (!QZ_SCREENSHOT_REFUSED) { // where the picture is refused, that comes first
+        cases.push_back({zunta + " browse --screenshot " + fifo + "/no-such-folder/p.png " +
+                             QZ_TOOLS_SOURCE "/demo/index.html",
+                         "zunta: browse: --screenshot: " + std::string(fifo) +
+                             "/no-such-folder/p.png: cannot be written: No such file or directory\n"});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
-        const ProcessResult r = qztest::RunProcess("/bin/sh", {"-c", c.command});
+        const ProcessResult r = qztest::RunHostProcess("/bin/sh", {"-c", c.command});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, c.error);
     }

@@ -33,9 +33,15 @@ void Compare(const char* family, const char* peerName, int threads, int repeats,
         sound = sound && ok;
     }
     const double oursMedian = Median(oursTimes), peerMedian = Median(peerTimes);
-    std::printf("  %-10s %2d threads  Quorvel_Zunta %10.3f ms  %-36s %10.3f ms  %6.2fx%s\n", family, threads,
-                oursMedian * 1e3, peerName, peerMedian * 1e3, peerMedian / oursMedian,
-                sound ? "" : "  (a round failed)");
+    // The spread: the slowest and fastest repeat of each side, as a share of its median.
+    const auto spread = [](const std::vector<double>& times, double median) {
+        const auto [low, high] = std::minmax_element(times.begin(), times.end());
+        return 100.0 * (*high - *low) / median;
+    };
+    std::printf(
+        "  %-10s %2d threads  Quorvel_Zunta %10.3f ms (±%4.0f%%)  %-36s %10.3f ms (±%4.0f%%)  %6.2fx%s\n",
+        family, threads, oursMedian * 1e3, spread(oursTimes, oursMedian) / 2, peerName, peerMedian * 1e3,
+        spread(peerTimes, peerMedian) / 2, peerMedian / oursMedian, sound ? "" : "  (a round failed)");
     std::fflush(stdout);
 }
 
@@ -47,8 +53,8 @@ int main(int argc, char** argv) {
     std::vector<int> counts = {1, 2, 4, 8};
     counts.push_back(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
 
-    std::printf("Medians of %d repeats; ratio = peer time / Quorvel_Zunta time (above 1: Quorvel_Zunta is "
-                "faster)\n",
+    std::printf("Medians of %d repeats (± half the range); ratio = peer time / Quorvel_Zunta time (above 1: "
+                "Quorvel_Zunta is faster)\n",
                 repeats);
     std::printf("Contended: each thread takes the lock %d times around one increment\n", qzbench::kLockOps);
     for (int threads : counts) {
@@ -56,6 +62,10 @@ int main(int argc, char** argv) {
             "Contended", "std::lock_guard<recursive_mutex>", threads, repeats,
             [](int n, bool* ok) { return qzbench::LockRound<qzbench::CThreadLockScope>(n, ok); },
             [](int n, bool* ok) { return qzbench::LockRound<qzbench::RecursiveMutexScope>(n, ok); });
+        Compare(
+            "Contended", "std::lock_guard<mutex>", threads, repeats,
+            [](int n, bool* ok) { return qzbench::LockRound<qzbench::CThreadLockScope>(n, ok); },
+            [](int n, bool* ok) { return qzbench::LockRound<qzbench::MutexScope>(n, ok); });
     }
     std::printf("Producers: each producer posts %d messages to one consumer\n", messages);
     for (int producers : counts) {

@@ -1,0 +1,136 @@
+// The packet queue's steady state (bench/DataStorage_benchmark.cpp) for targets without Google Benchmark:
+// AddData + GetData pairs with a backlog held, against the same peers in their natural form, each round run
+// alternately with the peers and repeated; prints the medians, the spread and the ratio peer time /
+// Quorvel_Zunta time (above 1: Quorvel_Zunta is faster). Not a test: run it by hand (under qemu-user on a
+// cross build, where the times are the emulator's, not the processor's).
+//   - deque: std::deque<std::vector<uint8_t>> holding the header and payload of each packet;
+//   - floor: the same bytes copied in and out of a preallocated ring of the backlog's size, one time() call a
+//     packet: the least any queue with the same contract does.
+// The largest case holds more than the queue's streaming threshold (32 MiB of 16 KiB packets), where its
+// copies go around the caches (platform/StreamCopy.h).
+//
+// Usage: QueueRatios [repeats]
+#include "Quorvel_Zunta.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <thread>
+#include <vector>
+
+namespace {
+
+volatile uint32_t g_sink = 0; // what the rounds read, so that no copy can be left out
+
+double Seconds(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double QueueRound(WORD size, int backlog, int pairs) {
+    std::vector<BYTE> payload(size, 0x5A), out(size);
+    CDataStorage queue;
+    for (int i = 0; i < backlog; ++i) {
+        queue.AddData(static_cast<WORD>(i), payload.data(), size);
+    }
+    tagDataHead head{};
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < pairs; ++i) {
+        queue.AddData(static_cast<WORD>(i), payload.data(), size);
+        queue.GetData(head, out.data(), size);
+        g_sink = g_sink + head.wIdentifier + out[size - 1];
+    }
+    return Seconds(start);
+}
+
+double DequeRound(WORD size, int backlog, int pairs) {
+    std::vector<uint8_t> payload(size, 0x5A), out(size);
+    std::deque<std::vector<uint8_t>> queue;
+    auto push = [&](WORD id) {
+        const tagDataHead head{size, id, static_cast<DWORD>(time(nullptr)) / 1000};
+        std::vector<uint8_t> packet(sizeof head + size);
+        std::memcpy(packet.data(), &head, sizeof head);
+        std::memcpy(packet.data() + sizeof head, payload.data(), size);
+        queue.push_back(std::move(packet));
+    };
+    for (int i = 0; i < backlog; ++i) {
+        push(static_cast<WORD>(i));
+    }
+    tagDataHead head{};
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < pairs; ++i) {
+        push(static_cast<WORD>(i));
+        const std::vector<uint8_t>& front = queue.front();
+        std::memcpy(&head, front.data(), sizeof head);
+        std::memcpy(out.data(), front.data() + sizeof head, head.wDataSize);
+        queue.pop_front();
+        g_sink = g_sink + head.wIdentifier + out[size - 1];
+    }
+    return Seconds(start);
+}
+
+double FloorRound(WORD size, int backlog, int pairs) {
+    const size_t stored = sizeof(tagDataHead) + size, slots = static_cast<size_t>(backlog) + 1;
+    std::vector<uint8_t> payload(size, 0x5A), out(size), ring(stored * slots);
+    size_t writeSlot = static_cast<size_t>(backlog), readSlot = 0;
+    tagDataHead head{};
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < pairs; ++i) {
+        uint8_t* in = ring.data() + writeSlot * stored;
+        const tagDataHead stamp{size, static_cast<WORD>(i), static_cast<DWORD>(time(nullptr)) / 1000};
+        std::memcpy(in, &stamp, sizeof stamp);
+        std::memcpy(in + sizeof stamp, payload.data(), size);
+        const uint8_t* from = ring.data() + readSlot * stored;
+        std::memcpy(&head, from, sizeof head);
+        std::memcpy(out.data(), from + sizeof head, head.wDataSize);
+        writeSlot = writeSlot + 1 == slots ? 0 : writeSlot + 1;
+        readSlot = readSlot + 1 == slots ? 0 : readSlot + 1;
+        g_sink = g_sink + head.wIdentifier + out[size - 1];
+    }
+    return Seconds(start);
+}
+
+struct Stats {
+    double median, spread; // the median, and half the range of the repeats as a share of it
+};
+
+Stats Of(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+    return {median, 50.0 * (times.back() - times.front()) / median};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    // A host's process has threads: glibc then takes its locks with the bus locked, for the peers as for us.
+    std::thread([] {}).join();
+
+    struct Case {
+        WORD size;
+        int backlog, pairs;
+    } const cases[] = {{16, 1000, 400000}, {256, 1000, 200000}, {4096, 1000, 40000}, {16384, 2500, 8000}};
+    std::printf("Medians of %d repeats (± half the range); ratio = peer time / Quorvel_Zunta time\n",
+                repeats);
+    for (const Case& c : cases) {
+        std::vector<double> ours, deque, floor;
+        for (int r = 0; r < repeats; ++r) {
+            ours.push_back(QueueRound(c.size, c.backlog, c.pairs));
+            deque.push_back(DequeRound(c.size, c.backlog, c.pairs));
+            floor.push_back(FloorRound(c.size, c.backlog, c.pairs));
+        }
+        const Stats q = Of(ours), d = Of(deque), f = Of(floor);
+        const auto ns = [&](const Stats& s) { return s.median * 1e9 / c.pairs; };
+        std::printf(
+            "  %5u B, %4d held  Quorvel_Zunta %8.1f ns/pair (±%3.0f%%)  deque %8.1f (±%3.0f%%) %5.2fx  "
+            "floor %8.1f (±%3.0f%%) %5.2fx\n",
+            c.size, c.backlog, ns(q), q.spread, ns(d), d.spread, d.median / q.median, ns(f), f.spread,
+            f.median / q.median);
+        std::fflush(stdout);
+    }
+    return g_sink == 0xFFFFFFFFu ? 1 : 0;
+}

@@ -1,0 +1,47 @@
+// A build without a window back end (cmake/TargetSources.cmake: a cross-built Linux target): no window can be
+// made, and everything that needs one fails cleanly instead of crashing or pretending: Create refuses, the
+// browser control cannot be created, a browser without its control throws the dispatch exception, and the
+// message pump still waits for its condition and takes a quit request.
+#include "webview/WebBrowser.h"
+
+#include "classlib/ControlSite.h"
+#include "classlib/Exception.h"
+#include "classlib/MessagePump.h"
+#include "classlib/Wnd.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const RECT kRect = {0, 0, 320, 240};
+
+TEST(NoWindowBackend, WindowsAndTheBrowserAreRefused) {
+    CWnd frame;
+    EXPECT_FALSE(frame.Create(nullptr, "frame", WS_OVERLAPPEDWINDOW, kRect, nullptr, 0));
+    EXPECT_EQ(frame.GetSafeHwnd(), nullptr);
+    CWnd control;
+    EXPECT_FALSE(control.CreateControl(CLSID_QzWebBrowser, "browser", WS_CHILD, kRect, &frame, 1));
+
+    CWebBrowser browser;
+    EXPECT_FALSE(browser.Create(nullptr, "browser", WS_CHILD | WS_VISIBLE, kRect, nullptr, 1));
+    EXPECT_EQ(browser.GetSafeHwnd(), nullptr);
+    try {
+        browser.get_LocationURL();
+        ADD_FAILURE() << "a browser without its control answered";
+    } catch (COleDispatchException* e) {
+        e->Delete();
+    }
+}
+
+TEST(NoWindowBackend, ThePumpWaitsForItsConditionAndTakesAQuit) {
+    int polls = 0;
+    EXPECT_TRUE(AfxPumpUntilTrue([&] { return ++polls >= 3; }, 5000));
+    EXPECT_EQ(polls, 3);
+    EXPECT_FALSE(AfxPumpUntilTrue([] { return false; }, 20));
+    AfxQuitMessageLoop(7);
+    EXPECT_FALSE(AfxPumpMessages());
+    EXPECT_EQ(AfxRunMessageLoop(), 7);
+    EXPECT_EQ(AfxRunMessageLoop(), -1); // the request was taken: nothing ends the next loop
+}
+
+} // namespace
