@@ -13,6 +13,7 @@
 //  - floor_in_library_grown_ring: both.
 #include "Quorvel_Zunta.h"
 #include "bench/DataStorageFloor.h"
+#include "bench/QueuePeers.h"
 
 #include <benchmark/benchmark.h>
 
@@ -77,25 +78,15 @@ void DequeOfRecordsSteadyState(benchmark::State& state) {
 void DequeSteadyState(benchmark::State& state) {
     const WORD size = static_cast<WORD>(state.range(0));
     std::vector<uint8_t> payload(size, 0x5A), out(size);
-    std::deque<std::vector<uint8_t>> queue;
-    auto push = [&](WORD id) {
-        tagDataHead head{size, id, static_cast<DWORD>(time(nullptr)) / 1000};
-        std::vector<uint8_t> packet(sizeof head + size);
-        std::memcpy(packet.data(), &head, sizeof head);
-        std::memcpy(packet.data() + sizeof head, payload.data(), size);
-        queue.push_back(std::move(packet));
-    };
+    qzbench::DequeHeaderInVector queue;
     for (int i = 0; i < kBacklog; ++i) {
-        push(static_cast<WORD>(i));
+        queue.Add(static_cast<WORD>(i), payload.data(), size);
     }
     tagDataHead head{};
     WORD id = 0;
     for (auto _ : state) {
-        push(id++);
-        const std::vector<uint8_t>& front = queue.front();
-        std::memcpy(&head, front.data(), sizeof head);
-        std::memcpy(out.data(), front.data() + sizeof head, head.wDataSize);
-        queue.pop_front();
+        queue.Add(id++, payload.data(), size);
+        queue.Get(head, out.data());
         benchmark::DoNotOptimize(head);
         benchmark::DoNotOptimize(out.data());
     }
@@ -105,21 +96,12 @@ void DequeSteadyState(benchmark::State& state) {
 // The floor in a ring of `slots` slots, the writer kBacklog slots ahead of the reader.
 void FloorInRing(benchmark::State& state, size_t slots) {
     const WORD size = static_cast<WORD>(state.range(0));
-    const size_t stored = sizeof(tagDataHead) + size;
-    std::vector<uint8_t> payload(size, 0x5A), out(size), ring(stored * slots);
-    size_t writeSlot = kBacklog, readSlot = 0;
+    std::vector<uint8_t> payload(size, 0x5A), out(size);
+    qzbench::FloorRing ring(size, slots, kBacklog);
     tagDataHead head{};
     WORD id = 0;
     for (auto _ : state) {
-        uint8_t* in = ring.data() + writeSlot * stored;
-        const tagDataHead stamp{size, id++, static_cast<DWORD>(time(nullptr)) / 1000};
-        std::memcpy(in, &stamp, sizeof stamp);
-        std::memcpy(in + sizeof stamp, payload.data(), size);
-        const uint8_t* from = ring.data() + readSlot * stored;
-        std::memcpy(&head, from, sizeof head);
-        std::memcpy(out.data(), from + sizeof head, head.wDataSize);
-        writeSlot = writeSlot + 1 == slots ? 0 : writeSlot + 1;
-        readSlot = readSlot + 1 == slots ? 0 : readSlot + 1;
+        ring.AddAndGet(id++, payload.data(), size, head, out.data());
         benchmark::DoNotOptimize(head);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();

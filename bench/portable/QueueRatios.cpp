@@ -11,14 +11,12 @@
 //
 // Usage: QueueRatios [repeats]
 #include "Quorvel_Zunta.h"
+#include "bench/QueuePeers.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
-#include <deque>
 #include <thread>
 #include <vector>
 
@@ -48,46 +46,27 @@ double QueueRound(WORD size, int backlog, int pairs) {
 
 double DequeRound(WORD size, int backlog, int pairs) {
     std::vector<uint8_t> payload(size, 0x5A), out(size);
-    std::deque<std::vector<uint8_t>> queue;
-    auto push = [&](WORD id) {
-        const tagDataHead head{size, id, static_cast<DWORD>(time(nullptr)) / 1000};
-        std::vector<uint8_t> packet(sizeof head + size);
-        std::memcpy(packet.data(), &head, sizeof head);
-        std::memcpy(packet.data() + sizeof head, payload.data(), size);
-        queue.push_back(std::move(packet));
-    };
+    qzbench::DequeHeaderInVector queue;
     for (int i = 0; i < backlog; ++i) {
-        push(static_cast<WORD>(i));
+        queue.Add(static_cast<WORD>(i), payload.data(), size);
     }
     tagDataHead head{};
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < pairs; ++i) {
-        push(static_cast<WORD>(i));
-        const std::vector<uint8_t>& front = queue.front();
-        std::memcpy(&head, front.data(), sizeof head);
-        std::memcpy(out.data(), front.data() + sizeof head, head.wDataSize);
-        queue.pop_front();
+        queue.Add(static_cast<WORD>(i), payload.data(), size);
+        queue.Get(head, out.data());
         g_sink = g_sink + head.wIdentifier + out[size - 1];
     }
     return Seconds(start);
 }
 
 double FloorRound(WORD size, int backlog, int pairs) {
-    const size_t stored = sizeof(tagDataHead) + size, slots = static_cast<size_t>(backlog) + 1;
-    std::vector<uint8_t> payload(size, 0x5A), out(size), ring(stored * slots);
-    size_t writeSlot = static_cast<size_t>(backlog), readSlot = 0;
+    std::vector<uint8_t> payload(size, 0x5A), out(size);
+    qzbench::FloorRing ring(size, static_cast<size_t>(backlog) + 1, static_cast<size_t>(backlog));
     tagDataHead head{};
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < pairs; ++i) {
-        uint8_t* in = ring.data() + writeSlot * stored;
-        const tagDataHead stamp{size, static_cast<WORD>(i), static_cast<DWORD>(time(nullptr)) / 1000};
-        std::memcpy(in, &stamp, sizeof stamp);
-        std::memcpy(in + sizeof stamp, payload.data(), size);
-        const uint8_t* from = ring.data() + readSlot * stored;
-        std::memcpy(&head, from, sizeof head);
-        std::memcpy(out.data(), from + sizeof head, head.wDataSize);
-        writeSlot = writeSlot + 1 == slots ? 0 : writeSlot + 1;
-        readSlot = readSlot + 1 == slots ? 0 : readSlot + 1;
+        ring.AddAndGet(static_cast<WORD>(i), payload.data(), size, head, out.data());
         g_sink = g_sink + head.wIdentifier + out[size - 1];
     }
     return Seconds(start);
