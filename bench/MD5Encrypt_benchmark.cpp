@@ -5,7 +5,7 @@
 // digit table, so the comparison is of the digest alone. Texts of 8, 64, 1000 bytes and 1 MiB.
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include "Quorvel_Zunta.h"
-#include "encoding/HexDigits.h"
+#include "encoding/internal/HexDigits.h"
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
@@ -26,7 +26,7 @@ std::string Text(size_t length) {
 
 void WriteHex(const unsigned char digest[16], char out[33]) {
     for (int i = 0; i < 16; ++i) {
-        WriteHexPair(out + 2 * i, digest[i]);
+        qz::encoding_internal::WriteHexPair(out + 2 * i, digest[i]);
     }
     out[32] = 0;
 }

@@ -1,4 +1,4 @@
-#include "classlib/ControlSite.h"
+#include "classlib/internal/ControlSite.h"
 
 #include <mutex>
 #include <vector>

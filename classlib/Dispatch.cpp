@@ -1,7 +1,7 @@
 // The late-bound invocation behind CWnd::InvokeHelper: typed arguments into one DISPPARAMS, one
 // IDispatch::Invoke, the result converted into the caller's slot.
 #include "classlib/Exception.h"
-#include "classlib/WndPlatform.h"
+#include "classlib/internal/WndPlatform.h"
 
 #include <cstring>
 

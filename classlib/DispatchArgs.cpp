@@ -1,8 +1,8 @@
-#include "classlib/DispatchArgs.h"
+#include "classlib/internal/DispatchArgs.h"
 
 #include <cstring>
 
-namespace qz_dispatch {
+namespace qz::dispatch_internal {
 
 // Argument i in declaration order, by-reference variants followed to what they point at; null when absent.
 VARIANT* Arg(DISPPARAMS* p, UINT i) {
@@ -117,4 +117,4 @@ HRESULT ReturnBool(VARIANT* r, bool value) {
     return S_OK;
 }
 
-} // namespace qz_dispatch
+} // namespace qz::dispatch_internal

@@ -1,4 +1,4 @@
-#include "classlib/ExtensionModule.h"
+#include "classlib/internal/ExtensionModule.h"
 
 #include <atomic>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "classlib/FreeStore.h"
+#include "classlib/internal/FreeStore.h"
 
 #include "classlib/Exception.h"
 

@@ -1,6 +1,6 @@
 #include "classlib/HtmlView.h"
 
-#include "classlib/ControlSite.h"
+#include "classlib/internal/ControlSite.h"
 #include "classlib/Exception.h"
 #include "classlib/WebBrowserDispatch.h"
 

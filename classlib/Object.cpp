@@ -1,8 +1,8 @@
 #include "classlib/Object.h"
 
 #include "classlib/Exception.h"
-#include "classlib/ExtensionModule.h"
-#include "classlib/FreeStore.h"
+#include "classlib/internal/ExtensionModule.h"
+#include "classlib/internal/FreeStore.h"
 
 #include <algorithm>
 #include <cstring>

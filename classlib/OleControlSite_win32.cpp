@@ -6,7 +6,7 @@
 // window went with its parent. The site's own teardown takes the subclass off first, so that only a
 // destruction from outside is reported.
 #include "classlib/File.h"
-#include "classlib/WndPlatform.h"
+#include "classlib/internal/WndPlatform.h"
 
 #include <vector>
 

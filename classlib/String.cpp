@@ -1,7 +1,7 @@
 #include "classlib/String.h"
 
 #include "classlib/Exception.h"
-#include "classlib/FreeStore.h"
+#include "classlib/internal/FreeStore.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,14 +1,14 @@
 // The Web Browser control on Linux: the dispatch identifiers of the browser interface that WebKit can serve,
-// and the properties and modes the control stores for the host (classlib/WebKitSite_gtk.h). Everything else
+// and the properties and modes the control stores for the host (classlib/internal/WebKitSite_gtk.h). Everything else
 // answers DISP_E_MEMBERNOTFOUND.
-#include "classlib/WebKitSite_gtk.h"
+#include "classlib/internal/WebKitSite_gtk.h"
 
 #include <algorithm>
 #include <cstring>
 
-using namespace qz_dispatch;
+using namespace qz::dispatch_internal;
 
-namespace qz_webkit {
+namespace qz::webkit_internal {
 
 HRESULT CWebKitSite::Position(LONG RECT::*near, LONG RECT::*far, bool isOrigin, WORD flags, DISPPARAMS* p,
                               VARIANT* r) {
@@ -318,7 +318,7 @@ HRESULT STDMETHODCALLTYPE CBrowserDispatch::Invoke(DISPID id, REFIID, LCID, WORD
     return m_site->Invoke(id, flags, params, result);
 }
 
-} // namespace qz_webkit
+} // namespace qz::webkit_internal
 
 namespace {
 
@@ -330,7 +330,7 @@ COleControlSite* CreateWebKitSite(const AFX_CONTROL_CREATE_PARAMS& params) {
     if (!parent) {
         return nullptr;
     }
-    return new qz_webkit::CWebKitSite(params, parent);
+    return new qz::webkit_internal::CWebKitSite(params, parent);
 }
 
 } // namespace

@@ -1,14 +1,14 @@
-// The Web Browser control's site on Linux (classlib/WebKitSite_gtk.h): the view in its parent's window, and
+// The Web Browser control's site on Linux (classlib/internal/WebKitSite_gtk.h): the view in its parent's window, and
 // the load state that WebKit's signals drive.
-#include "classlib/WebKitSite_gtk.h"
+#include "classlib/internal/WebKitSite_gtk.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
-using namespace qz_dispatch;
+using namespace qz::dispatch_internal;
 
-namespace qz_webkit {
+namespace qz::webkit_internal {
 
 CWebKitSite::CWebKitSite(const AFX_CONTROL_CREATE_PARAMS& params, GtkFixed* parent)
     : COleControlSite(params.pWndOwner), m_rect(params.rect) {
@@ -434,4 +434,4 @@ HRESULT CWebKitSite::History(bool back) {
     return S_OK;
 }
 
-} // namespace qz_webkit
+} // namespace qz::webkit_internal

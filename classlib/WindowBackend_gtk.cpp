@@ -1,7 +1,7 @@
 // The window back end's entry table (WindowBackend.h): the GTK layer's CWndPlatform members and message
 // pump as they are, and the built-in controls its AfxRegisterBuiltInControls names, kept here for the class
 // library to ask for by class identifier.
-#include "classlib/WindowBackend.h"
+#include "classlib/internal/WindowBackend.h"
 
 #include "platform/Export.h"
 

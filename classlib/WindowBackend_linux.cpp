@@ -5,7 +5,7 @@
 // layer does for such an object, without loading anything. When the back end cannot be loaded (its file is
 // missing or refused), no window can be made: Create fails as it does without a display, the browser
 // control cannot be created, and the message pump has no events to handle.
-#include "classlib/WindowBackend.h"
+#include "classlib/internal/WindowBackend.h"
 
 #include <dlfcn.h>
 

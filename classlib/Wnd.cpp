@@ -1,8 +1,8 @@
 #include "classlib/Wnd.h"
 
-#include "classlib/ControlSite.h"
+#include "classlib/internal/ControlSite.h"
 #include "classlib/Exception.h"
-#include "classlib/WndPlatform.h"
+#include "classlib/internal/WndPlatform.h"
 
 #include <cstdarg>
 #include <cstring>

@@ -9,43 +9,8 @@
 include(CMakePackageConfigHelpers)
 include(cmake/PublicHeaders.cmake)
 
-# The installed targets carry the names the build tree's aliases have: Quorvel_Zunta::Quorvel_Zunta,
-# Quorvel_Zunta::classlib, Quorvel_Zunta::platform.
-set_target_properties(Quorvel_Zunta PROPERTIES EXPORT_NAME Quorvel_Zunta)
-set_target_properties(Quorvel_Zunta_classlib PROPERTIES EXPORT_NAME classlib)
-set_target_properties(Quorvel_Zunta_platform PROPERTIES EXPORT_NAME platform)
-# The MODULEs of this target: loaded at run time by file name from the module folder (QZ_MODULE_FOLDER)
-# beside the libraries, never linked.
-set(_qz_modules)
-if(QZ_GTK_WINDOW_BACKEND)
-    list(APPEND _qz_modules Quorvel_Zunta_classlib_gtk)
-endif()
-if(QZ_TOOL_PICTURE_SOURCES)
-    list(APPEND _qz_modules zunta_view_picture)
-endif()
-
-# The headers are C++17: a host that links any of the libraries compiles with C++17 at least.
-target_compile_features(Quorvel_Zunta PUBLIC cxx_std_17)
-target_compile_features(Quorvel_Zunta_classlib PUBLIC cxx_std_17)
-if(QZ_OWN_PLATFORM_LAYER)
-    target_compile_features(Quorvel_Zunta_platform PUBLIC cxx_std_17)
-    # libX.so.7 -> libX.so.7.1.1.0 for the loader, libX.so -> libX.so.7 for the linker (Development).
-    # The MODULEs are loaded by file name: they are no libraries to link, so they carry neither a version
-    # nor a SONAME, and they stay out of the library folder, where ldconfig would list them.
-    set_target_properties(Quorvel_Zunta Quorvel_Zunta_classlib Quorvel_Zunta_platform PROPERTIES
-                          VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
-    # Installed, the libraries find each other in their own folder, the modules in the folder above theirs
-    # (the tool in ../LIBDIR).
-    set_target_properties(Quorvel_Zunta Quorvel_Zunta_classlib Quorvel_Zunta_platform
-                          PROPERTIES INSTALL_RPATH "$ORIGIN")
-    if(_qz_modules)
-        set_target_properties(${_qz_modules} PROPERTIES INSTALL_RPATH "$ORIGIN/..")
-    endif()
-else()
-    # The system's libraries behind the Win32 names: an interface target.
-    target_compile_features(Quorvel_Zunta_platform INTERFACE cxx_std_17)
-endif()
-
+# The targets' own usage requirements, export names, versions and RPATHs are set where each is defined
+# (cmake/Libraries.cmake); this file says only what is installed where.
 set(_qz_targets Quorvel_Zunta Quorvel_Zunta_classlib Quorvel_Zunta_platform)
 install(TARGETS ${_qz_targets} EXPORT Quorvel_ZuntaTargets
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime

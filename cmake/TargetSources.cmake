@@ -36,10 +36,12 @@
 #                              and installed alike; its name carries the major version, so the modules of two
 #                              majors can be installed side by side, as their libraries can
 #   QZ_GTEST_PTHREADS          GoogleTest is built with its pthread support
+#   QZ_VERSIONED_LIBRARIES     the shared libraries carry the project's version and a SONAME of its major
+#                              (cmake/Libraries.cmake), and find each other through their RPATH
 #
 # Per-target sources (whole paths; a list may be empty):
 #   QZ_PLATFORM_LAYER_SOURCES       the layer under the Win32 names
-#   QZ_VERSION_FILE_SOURCES         the file reader and the version loading of the bounded reader (both targets)
+#   QZ_VERSION_FILE_SOURCES         the file access of the bounded version reader (platform/version/)
 #   QZ_CLASSLIB_SOURCES             the class library's windows (or the loader of its back end)
 #   QZ_CLASSLIB_BACKEND_SOURCES     the class library's window back end module
 #   QZ_MODULE_SOURCES               the module's entry point and version resource
@@ -83,9 +85,10 @@ if(WIN32)
     set(QZ_UNIX_INSTALL OFF)
     set(QZ_MODULE_FOLDER)
     set(QZ_GTEST_PTHREADS OFF)
+    set(QZ_VERSIONED_LIBRARIES OFF)
 
     set(QZ_PLATFORM_LAYER_SOURCES)
-    set(QZ_VERSION_FILE_SOURCES ${_p}/platform/FileSource_win32.cpp ${_p}/platform/VersionFile_win32.cpp)
+    set(QZ_VERSION_FILE_SOURCES ${_p}/platform/version/FileSource_win32.cpp ${_p}/platform/version/VersionFile_win32.cpp)
     set(QZ_CLASSLIB_SOURCES ${_p}/classlib/Wnd_win32.cpp ${_p}/classlib/OleControlSite_win32.cpp)
     set(QZ_CLASSLIB_BACKEND_SOURCES)
     set(QZ_MODULE_SOURCES ${_p}/module/ModuleMain_win32.cpp ${_p}/module/Quorvel_Zunta.rc)
@@ -96,7 +99,7 @@ if(WIN32)
     set(QZ_MODULE_LOAD_TEST_SOURCES ${_p}/module/ModuleLoad_win32_test.cpp)
     set(QZ_MODULE_VERSION_TEST_SOURCES ${_p}/module/ModuleVersion_win32_test.cpp)
     set(QZ_FILEINFO_TEXT_TEST_SOURCES ${_p}/fileinfo/WinFileInfoText_win32_test.cpp)
-    set(QZ_RUN_PROCESS_TEST_SOURCES ${_p}/tools/RunProcess_win32_test.cpp)
+    set(QZ_RUN_PROCESS_TEST_SOURCES ${_p}/tests/support/RunProcess_win32_test.cpp)
 
     # The C++ runtime is shared with the host (see cmake/MingwRuntime.cmake); nothing is exported implicitly.
     set(QZ_MODULE_LINK_OPTIONS -Wl,--exclude-all-symbols)
@@ -153,16 +156,17 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     set(QZ_UNIX_INSTALL ON)
     set(QZ_MODULE_FOLDER Quorvel_Zunta${PROJECT_VERSION_MAJOR})
     set(QZ_GTEST_PTHREADS ON)
+    set(QZ_VERSIONED_LIBRARIES ON)
 
     set(QZ_PLATFORM_LAYER_SOURCES
-        ${_p}/platform/Kernel_linux.cpp
-        ${_p}/platform/CriticalSection_linux.cpp
-        ${_p}/platform/KernelObjects_linux.cpp
-        ${_p}/platform/Threads_linux.cpp
-        ${_p}/platform/ThreadMessages_linux.cpp
-        ${_p}/platform/Version_posix.cpp
-        ${_p}/platform/Ole_posix.cpp)
-    set(QZ_VERSION_FILE_SOURCES ${_p}/platform/FileSource_posix.cpp ${_p}/platform/VersionFile_posix.cpp)
+        ${_p}/platform/layer/Kernel_linux.cpp
+        ${_p}/platform/layer/CriticalSection_linux.cpp
+        ${_p}/platform/layer/KernelObjects_linux.cpp
+        ${_p}/platform/layer/Threads_linux.cpp
+        ${_p}/platform/layer/ThreadMessages_linux.cpp
+        ${_p}/platform/layer/Version_posix.cpp
+        ${_p}/platform/layer/Ole_posix.cpp)
+    set(QZ_VERSION_FILE_SOURCES ${_p}/platform/version/FileSource_posix.cpp ${_p}/platform/version/VersionFile_posix.cpp)
     set(QZ_CLASSLIB_SOURCES ${_p}/classlib/WindowBackend_linux.cpp)
     if(QZ_GTK_WINDOW_BACKEND)
         set(QZ_CLASSLIB_BACKEND_SOURCES
@@ -179,11 +183,11 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     set(QZ_MODULE_SOURCES ${_p}/module/ModuleMain_posix.cpp ${_p}/module/VersionResource_linux.cpp)
     set(QZ_TOOL_SOURCES ${_p}/tools/ToolPlatform_linux.cpp ${_p}/tools/ViewPicture_linux.cpp)
 
-    set(QZ_GUI_TEST_SOURCES ${_p}/webview/GuiTestEnvironment_gtk_test.cpp)
+    set(QZ_GUI_TEST_SOURCES ${_p}/tests/support/GuiTestEnvironment_gtk_test.cpp)
     set(QZ_MODULE_LOAD_TEST_SOURCES ${_p}/module/ModuleLoad_posix_test.cpp)
     set(QZ_MODULE_VERSION_TEST_SOURCES)
     set(QZ_FILEINFO_TEXT_TEST_SOURCES ${_p}/fileinfo/WinFileInfoText_posix_test.cpp)
-    set(QZ_RUN_PROCESS_TEST_SOURCES ${_p}/tools/RunProcess_posix_test.cpp)
+    set(QZ_RUN_PROCESS_TEST_SOURCES ${_p}/tests/support/RunProcess_posix_test.cpp)
 
     # clang leaves the sanitizer runtime out of shared libraries (the fuzz targets bring it), so there the
     # libraries have undefined symbols by design.
@@ -228,12 +232,4 @@ else()
     set(QZ_SAMPLE_MODULES ${CMAKE_BINARY_DIR}/fileinfo/fixtures CACHE INTERNAL "modules the tool is shown on")
 endif()
 
-# The bounded reader of version resources. The layer's version calls read through it; the module checks every
-# file with it before the version calls of either target read that file (internal code of both).
-set(QZ_VERSION_READER_SOURCES
-    ${_p}/platform/ResourceLocator.cpp
-    ${_p}/platform/VersionTree.cpp
-    ${_p}/platform/VersionFile.cpp
-    ${_p}/platform/FileSource.cpp
-    ${QZ_VERSION_FILE_SOURCES})
 unset(_p)

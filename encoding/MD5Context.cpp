@@ -1,4 +1,4 @@
-#include "encoding/MD5Context.h"
+#include "encoding/internal/MD5Context.h"
 
 #include <cstring>
 

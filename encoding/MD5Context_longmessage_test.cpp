@@ -1,7 +1,7 @@
 // A message of more than 2^32 bits against OpenSSL's digest (a test dependency only). It takes 512 MiB and
 // some seconds, so it carries the label of the long tests.
-#include "encoding/HexDigits.h"
-#include "encoding/MD5Context.h"
+#include "encoding/internal/HexDigits.h"
+#include "encoding/internal/MD5Context.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -14,7 +14,7 @@ namespace {
 std::string Hex(const unsigned char* digest) {
     std::string s(32, ' ');
     for (int i = 0; i < 16; ++i) {
-        WriteHexPair(&s[2 * i], digest[i]);
+        qz::encoding_internal::WriteHexPair(&s[2 * i], digest[i]);
     }
     return s;
 }

@@ -1,7 +1,7 @@
 #include "encoding/MD5Encrypt.h"
 
-#include "encoding/HexDigits.h"
-#include "encoding/MD5Context.h"
+#include "encoding/internal/HexDigits.h"
+#include "encoding/internal/MD5Context.h"
 
 CMD5Encrypt::CMD5Encrypt() = default;
 
@@ -13,7 +13,7 @@ void CMD5Encrypt::EncryptData(LPCTSTR pszSrcData, TCHAR szMD5Result[33]) {
 
     szMD5Result[0] = 0;
     for (int i = 0; i < 16; ++i) {
-        WriteHexPair(szMD5Result + 2 * i, cbDigest[i]);
+        qz::encoding_internal::WriteHexPair(szMD5Result + 2 * i, cbDigest[i]);
     }
     szMD5Result[32] = 0;
 }

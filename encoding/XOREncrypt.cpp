@@ -1,6 +1,6 @@
 #include "encoding/XOREncrypt.h"
 
-#include "encoding/HexDigits.h"
+#include "encoding/internal/HexDigits.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -18,8 +18,8 @@ BYTE DrawByte() {
 
 // One group: the key byte, then the data byte XOR the key byte, as "%02x%02x" writes them (no terminator).
 inline void WriteGroup(TCHAR* pszGroup, BYTE cbKey, BYTE cbData) {
-    WriteHexPair(pszGroup, cbKey);
-    WriteHexPair(pszGroup + 2, static_cast<BYTE>(cbKey ^ cbData));
+    qz::encoding_internal::WriteHexPair(pszGroup, cbKey);
+    qz::encoding_internal::WriteHexPair(pszGroup + 2, static_cast<BYTE>(cbKey ^ cbData));
 }
 
 // Digit values, -1 for anything that is not a hexadecimal digit.

@@ -1,14 +1,14 @@
 #include "fileinfo/WinFileInfo.h"
 
-#include "platform/ByteReader.h"
-#include "platform/VersionFile.h"
-#include "platform/VersionTree.h"
+#include "platform/version/internal/ByteReader.h"
+#include "platform/version/internal/VersionFile.h"
+#include "platform/version/internal/VersionTree.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-static_assert(CWinFileInfo::kInfoBlockSize == qz_platform::VersionFile::kCapacity,
+static_assert(CWinFileInfo::kInfoBlockSize == qz::version_internal::VersionFile::kCapacity,
               "the version file fills the reader's block");
 
 CWinFileInfo::CWinFileInfo() {
@@ -56,15 +56,15 @@ bool CWinFileInfo::BlockIsSound() const {
     // the tree twice and those 4 bytes. The layer's size always does.
     const DWORD treeLength = m_cbInfoBlock[0] | (m_cbInfoBlock[1] << 8);
     return 2 * treeLength + 4 <= m_dwInfoSize &&
-           qz_platform::VersionTree::IsWellFormed(qz_platform::ByteReader(m_cbInfoBlock, treeLength));
+           qz::version_internal::VersionTree::IsWellFormed(qz::version_internal::ByteReader(m_cbInfoBlock, treeLength));
 }
 
 bool CWinFileInfo::OpenWinFile(LPCTSTR lpszFileName) {
     Reset();
 
     // The system's functions trust the file: they read only one that the bounded reader found sound, and
-    // only while it still holds what was checked (platform/VersionFile.h).
-    qz_platform::VersionFile file;
+    // only while it still holds what was checked (platform/version/internal/VersionFile.h).
+    qz::version_internal::VersionFile file;
     if (!file.Open(lpszFileName)) {
         return false;
     }

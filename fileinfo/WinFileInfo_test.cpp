@@ -3,8 +3,8 @@
 #include "fileinfo/WinFileInfo.h"
 
 #include "fileinfo/WinFileInfoText_test.h"
-#include "module/Version.h"
-#include "platform/FileBytes_test.h"
+#include "module/internal/Version.h"
+#include "tests/support/FileBytes_test.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@
 
 namespace {
 
-// The fixed part's version words, from the project's version (module/Version.h).
+// The fixed part's version words, from the project's version (module/internal/Version.h).
 constexpr DWORD kVersionMS = (QZ_VERSION_MAJOR << 16) | QZ_VERSION_MINOR;
 constexpr DWORD kVersionLS = (QZ_VERSION_BUILD << 16) | QZ_VERSION_REVISION;
 

@@ -2,9 +2,9 @@
 // the resource locator) and taken as a resource itself; each resource is checked as the version reader checks
 // it, built into a block of exactly the size the layer reports (and into one too small for it), then queried.
 // Every answer must lie inside the block's extent, and the extent inside the buffer.
-#include "platform/ByteReader.h"
-#include "platform/ResourceLocator.h"
-#include "platform/VersionTree.h"
+#include "platform/version/internal/ByteReader.h"
+#include "platform/version/internal/ResourceLocator.h"
+#include "platform/version/internal/VersionTree.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,10 +14,10 @@
 
 namespace {
 
-using qz_platform::ByteReader;
-using qz_platform::MemorySource;
-using qz_platform::ResourceLocator;
-using qz_platform::VersionTree;
+using qz::version_internal::ByteReader;
+using qz::version_internal::MemorySource;
+using qz::version_internal::ResourceLocator;
+using qz::version_internal::VersionTree;
 
 void Check(bool condition) {
     if (!condition) {

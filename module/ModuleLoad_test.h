@@ -1,7 +1,7 @@
 // What the module-load tests of both targets share.
 #pragma once
 
-#include "classlib/ExtensionModule.h"
+#include "classlib/internal/ExtensionModule.h"
 
 // The registration object of a loaded module, found through the chain of extension modules; null when the
 // module is not registered.

@@ -1,7 +1,7 @@
 // The shared library's load and unload hooks: the same registration as the DLL's entry. A load cannot be
 // refused from here, so a failed registration leaves the library loaded but unregistered (no registration
 // object, nothing in the chain of extension modules).
-#include "classlib/ExtensionModule.h"
+#include "classlib/internal/ExtensionModule.h"
 #include "platform/win32.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The DLL's entry: registration with the host's class library at process attach, its end at process detach.
-#include "classlib/ExtensionModule.h"
+#include "classlib/internal/ExtensionModule.h"
 
 namespace {
 AFX_EXTENSION_MODULE g_moduleRecord = {FALSE, nullptr, nullptr, nullptr};

@@ -1,5 +1,5 @@
 // The DLL's version resource, read by the system's own version functions.
-#include "module/VersionInfo.h"
+#include "module/internal/VersionInfo.h"
 #include "platform/win32.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 
 namespace {
 
-// The fixed part's version words, from the project's version (module/Version.h).
+// The fixed part's version words, from the project's version (module/internal/Version.h).
 constexpr DWORD kVersionMS = (QZ_VERSION_MAJOR << 16) | QZ_VERSION_MINOR;
 constexpr DWORD kVersionLS = (QZ_VERSION_BUILD << 16) | QZ_VERSION_REVISION;
 

@@ -1,8 +1,8 @@
 // The Linux library's own version resource: the VS_VERSIONINFO tree that the DLL's resource script
-// (Quorvel_Zunta.rc) describes, built at compile time from the same values (module/VersionInfo.h) and laid
+// (Quorvel_Zunta.rc) describes, built at compile time from the same values (module/internal/VersionInfo.h) and laid
 // out as the resource compiler lays it out, in the ELF section where the platform layer's version calls look
 // for it. A test compares it byte for byte with the DLL's resource.
-#include "module/VersionInfo.h"
+#include "module/internal/VersionInfo.h"
 
 #include <array>
 #include <cstddef>
@@ -130,7 +130,7 @@ constexpr std::array<uint8_t, kTreeSize> MakeTree() {
     return tree;
 }
 
-// The section name is the one platform/ResourceLocator.h looks for.
+// The section name is the one platform/version/internal/ResourceLocator.h looks for.
 __attribute__((used, section(".qz_version"), aligned(4))) const std::array<uint8_t, kTreeSize> kVersionTree =
     MakeTree();
 

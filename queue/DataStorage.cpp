@@ -1,8 +1,8 @@
 #include "queue/DataStorage.h"
 
-#include "platform/Allocation.h"
-#include "platform/StreamCopy.h"
-#include "queue/TimeStamp.h"
+#include "platform/support/internal/Allocation.h"
+#include "platform/support/internal/StreamCopy.h"
+#include "queue/internal/TimeStamp.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -46,8 +46,8 @@ constexpr DWORD kStreamedPayload = 16 * 1024;
 constexpr DWORD kStreamedBacklog = 32 * 1024 * 1024;
 
 inline void StorePayload(BYTE* pTarget, const BYTE* pSource, DWORD dwSize, DWORD dwHeldBefore) {
-    if (qz_platform::kHasStreamCopy && dwSize >= kStreamedPayload && dwHeldBefore >= kStreamedBacklog) {
-        qz_platform::StreamCopy(pTarget, pSource, dwSize);
+    if (qz::support_internal::kHasStreamCopy && dwSize >= kStreamedPayload && dwHeldBefore >= kStreamedBacklog) {
+        qz::support_internal::StreamCopy(pTarget, pSource, dwSize);
         return;
     }
     CopyPayload(pTarget, pSource, dwSize);
@@ -59,7 +59,7 @@ BYTE* AllocateBuffer(uint64_t capacity) noexcept {
     if (capacity > kMaxCapacity) {
         return nullptr;
     }
-    return static_cast<BYTE*>(qz_platform::TryAllocate(static_cast<size_t>(capacity)));
+    return static_cast<BYTE*>(qz::support_internal::TryAllocate(static_cast<size_t>(capacity)));
 }
 
 } // namespace
@@ -69,13 +69,13 @@ CDataStorage::CDataStorage()
       m_pBuffer(nullptr) {}
 
 CDataStorage::~CDataStorage() {
-    qz_platform::Release(m_pBuffer);
+    qz::support_internal::Release(m_pBuffer);
     m_pBuffer = nullptr;
 }
 
 bool CDataStorage::AddData(WORD wIdentifier, void* const pData, WORD wDataSize) {
     const DWORD dwStoredSize = DWORD(wDataSize) + kHeadSize;
-    const DWORD dwTimeStamp = DataTimeStampNow();
+    const DWORD dwTimeStamp = qz::queue_internal::DataTimeStampNow();
 
     // Packets held with R == W == E: they lie in [0, W) and the reader was about to return to offset 0.
     // Let it return now (E already equals W), or the fit tests below would take the ring for flat and write
@@ -118,7 +118,7 @@ bool CDataStorage::AddData(WORD wIdentifier, void* const pData, WORD wDataSize) 
         m_dwWrapPos = m_dwDataSize;
         m_dwReadPos = 0;
         m_dwBufferSize = static_cast<DWORD>(grown);
-        qz_platform::Release(m_pBuffer);
+        qz::support_internal::Release(m_pBuffer);
         m_pBuffer = pNewBuffer;
     }
 
@@ -171,7 +171,7 @@ void CDataStorage::RemoveData(bool bFreeMemory) {
     m_dwPacketCount = 0;
     if (bFreeMemory) {
         m_dwBufferSize = 0;
-        qz_platform::Release(m_pBuffer);
+        qz::support_internal::Release(m_pBuffer);
         m_pBuffer = nullptr;
     }
 }

@@ -1,7 +1,7 @@
 #include "queue/DataStorage.h"
 
-#include "platform/Allocation.h"
-#include "queue/TimeStamp.h"
+#include "platform/support/internal/Allocation.h"
+#include "queue/internal/TimeStamp.h"
 
 #include <gtest/gtest.h>
 
@@ -251,7 +251,7 @@ TEST(DataStorage, CallerBufferExactFitsOneByteLessDropsThePayload) {
     EXPECT_EQ(buffer[5], 0xEE);
 
     BYTE small[5] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
-    const DWORD stampBefore = DataTimeStampNow();
+    const DWORD stampBefore = qz::queue_internal::DataTimeStampNow();
     ASSERT_TRUE(queue.GetData(head, small, 4));
     EXPECT_EQ(head.wDataSize, 0);
     EXPECT_EQ(head.wIdentifier, 8);
@@ -318,7 +318,7 @@ TEST(DataStorage, TimeStampCountsThousandsOfSeconds) {
         DWORD seconds, stamp;
     } const cases[] = {{0, 0}, {999, 0}, {1000, 1}, {1999, 1}, {0xFFFFFFFFu, 4294967u}};
     for (const Case& c : cases) {
-        EXPECT_EQ(DataTimeStampOf(c.seconds), c.stamp) << c.seconds;
+        EXPECT_EQ(qz::queue_internal::DataTimeStampOf(c.seconds), c.stamp) << c.seconds;
     }
 
     CDataStorage queue;
@@ -356,7 +356,7 @@ bool FailingAllocator(std::size_t) {
     return true;
 }
 
-// The queue's free store fails by answering null (platform/Allocation.h); a refused growth, and a refused
+// The queue's free store fails by answering null (platform/support/internal/Allocation.h); a refused growth, and a refused
 // first buffer, leave the queue as it was.
 TEST(DataStorage, FailedGrowthLeavesTheQueueAsItWas) {
     RingProbe queue;
@@ -364,9 +364,9 @@ TEST(DataStorage, FailedGrowthLeavesTheQueueAsItWas) {
         ASSERT_TRUE(Add(queue, static_cast<WORD>(i), 10, static_cast<BYTE>(i)));
     }
     const Load before = LoadOf(queue);
-    qz_platform::AllocationFaultHook previous = qz_platform::SetAllocationFaultHook(&FailingAllocator);
+    qz::support_internal::AllocationFaultHook previous = qz::support_internal::SetAllocationFaultHook(&FailingAllocator);
     const bool added = Add(queue, 10, 10);
-    qz_platform::SetAllocationFaultHook(previous);
+    qz::support_internal::SetAllocationFaultHook(previous);
     EXPECT_FALSE(added);
     EXPECT_EQ(LoadOf(queue), before);
     EXPECT_EQ(queue.W(), 180u);
@@ -375,9 +375,9 @@ TEST(DataStorage, FailedGrowthLeavesTheQueueAsItWas) {
     }
 
     CDataStorage fresh;
-    previous = qz_platform::SetAllocationFaultHook(&FailingAllocator);
+    previous = qz::support_internal::SetAllocationFaultHook(&FailingAllocator);
     EXPECT_FALSE(fresh.AddData(1, nullptr, 0));
-    qz_platform::SetAllocationFaultHook(previous);
+    qz::support_internal::SetAllocationFaultHook(previous);
     EXPECT_EQ(LoadOf(fresh), (Load{0, 0, 0}));
 }
 
@@ -465,9 +465,9 @@ TEST(DataStorage, RandomOperationsMatchAReferenceQueue) {
                 const uint32_t word = rng();
                 std::memcpy(&p.bytes[i], &word, std::min<size_t>(4, p.bytes.size() - i));
             }
-            p.stampLow = DataTimeStampNow();
+            p.stampLow = qz::queue_internal::DataTimeStampNow();
             ASSERT_TRUE(queue.AddData(p.id, p.bytes.data(), static_cast<WORD>(p.bytes.size())));
-            p.stampHigh = DataTimeStampNow();
+            p.stampHigh = qz::queue_internal::DataTimeStampNow();
             referenceHeld += static_cast<DWORD>(p.bytes.size()) + 8;
             reference.push_back(std::move(p));
         } else {

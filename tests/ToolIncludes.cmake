@@ -7,7 +7,7 @@ cmake_minimum_required(VERSION 3.25)
 
 # LeakSanitizer's list of the GUI libraries' own allocations, for sanitizer builds of programs that make
 # windows; not the library's interface, and no host needs it.
-set(build_helpers webview/GuiLeakSuppressions_gtk.h)
+set(build_helpers classlib/internal/GuiLeakSuppressions_gtk.h)
 
 file(STRINGS ${HEADER_LIST} installed)
 set(pending ${SOURCES})

@@ -2,7 +2,7 @@
 #include "tools/ToolPlatform.h"
 
 #include "tools/FileAddress.h"
-#include "webview/GuiLeakSuppressions_gtk.h"
+#include "classlib/internal/GuiLeakSuppressions_gtk.h"
 
 #include "Quorvel_Zunta.h"
 
@@ -71,5 +71,5 @@ void PrepareWindowing() {
 
 // Read by LeakSanitizer when the tool is built with it; unused otherwise.
 extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
-    return qz_gui::kGuiLibraryLeakSuppressions;
+    return qz::gui_internal::kGuiLibraryLeakSuppressions;
 }

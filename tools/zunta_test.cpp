@@ -2,10 +2,10 @@
 // input, its standard output, standard error and exit status. Whatever a command answers is compared with
 // what the library's classes answer for the same input. The window-free commands; zunta_browse_test.cpp
 // has the window.
-#include "tools/RunProcess_test.h"
+#include "tests/support/RunProcess_test.h"
 
 #include "Quorvel_Zunta.h"
-#include "module/Version.h"
+#include "module/internal/Version.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // message pump still waits for its condition and takes a quit request.
 #include "webview/WebBrowser.h"
 
-#include "classlib/ControlSite.h"
+#include "classlib/internal/ControlSite.h"
 #include "classlib/Exception.h"
 #include "classlib/MessagePump.h"
 #include "classlib/Wnd.h"

@@ -4,7 +4,7 @@
 // caller's variables. It has no window of its own unless the parent has one to put it in.
 #pragma once
 
-#include "classlib/ControlSite.h"
+#include "classlib/internal/ControlSite.h"
 
 #include <string>
 #include <vector>

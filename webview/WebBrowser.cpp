@@ -1,6 +1,6 @@
 #include "webview/WebBrowser.h"
 
-#include "classlib/ControlSite.h"
+#include "classlib/internal/ControlSite.h"
 #include "classlib/WebBrowserDispatch.h"
 
 IMPLEMENT_DYNCREATE(CWebBrowser, CWnd)

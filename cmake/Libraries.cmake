@@ -1,0 +1,24 @@
+# How the project's shared libraries and loaded modules are made, written once and applied where each target
+# is defined.
+
+# qz_shared_library(TARGET EXPORT_NAME): one of the three libraries a host links. It is installed as
+# Quorvel_Zunta::<EXPORT_NAME>, its headers are C++17 (a host that links it compiles with C++17 at least),
+# and where the target has versioned libraries (QZ_VERSIONED_LIBRARIES) libX.so.7 -> libX.so.7.1.1.0 for the
+# loader, libX.so -> libX.so.7 for the linker, finding the other two in its own folder once installed.
+function(qz_shared_library target export_name)
+    set_target_properties(${target} PROPERTIES EXPORT_NAME ${export_name})
+    target_compile_features(${target} PUBLIC cxx_std_17)
+    if(QZ_VERSIONED_LIBRARIES)
+        set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
+                                                   INSTALL_RPATH "$ORIGIN")
+    endif()
+endfunction()
+
+# qz_loaded_module(TARGET): a MODULE loaded at run time by file name from the module folder (QZ_MODULE_FOLDER)
+# beside the libraries, never linked: so it carries neither a version nor a SONAME, it stays out of the
+# library folder, where ldconfig would list it, and it finds the libraries in the folder above its own.
+function(qz_loaded_module target)
+    set_target_properties(${target} PROPERTIES
+                          LIBRARY_OUTPUT_DIRECTORY ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/${QZ_MODULE_FOLDER}
+                          INSTALL_RPATH "$ORIGIN/..")
+endfunction()

@@ -1,0 +1,97 @@
+#include "tests/support/RunProcess_test.h"
+
+#include "platform/win32.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace qztest {
+namespace {
+
+// One argument as the C runtime splits a command line: quoted, with backslashes doubled before a quote.
+std::string Quote(const std::string& argument) {
+    std::string out = "\"";
+    size_t backslashes = 0;
+    for (const char c : argument) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(2 * backslashes, '\\');
+    return out + "\"";
+}
+
+std::string TempPath(const char* tag) {
+    char folder[MAX_PATH], name[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    GetTempFileNameA(folder, tag, 0, name);
+    return name;
+}
+
+HANDLE Open(const std::string& path, bool write) {
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    return CreateFileA(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       &inherit, write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    std::string text = out.str(), lines;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
+            lines += text[i];
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& input) {
+    const std::string in = TempPath("qzi"), out = TempPath("qzo"), err = TempPath("qze");
+    {
+        std::ofstream file(in, std::ios::binary);
+        file << input;
+    }
+    std::string commandLine = Quote(program);
+    for (const std::string& argument : arguments) {
+        commandLine += " " + Quote(argument);
+    }
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = Open(in, false);
+    startup.hStdOutput = Open(out, true);
+    startup.hStdError = Open(err, true);
+    PROCESS_INFORMATION process{};
+    ProcessResult result;
+    if (CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                       &process)) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD code = 0;
+        if (GetExitCodeProcess(process.hProcess, &code)) {
+            result.status = static_cast<int>(code);
+        }
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    for (HANDLE handle : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) {
+        CloseHandle(handle);
+    }
+    result.out = Slurp(out);
+    result.err = Slurp(err);
+    for (const std::string& path : {in, out, err}) {
+        DeleteFileA(path.c_str());
+    }
+    return result;
+}
+
+} // namespace qztest
