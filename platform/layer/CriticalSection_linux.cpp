@@ -1,7 +1,10 @@
 // Critical sections of the Linux layer (platform/win32api/Threads.h): a futex lock of the layer's own, so
 // that its uncontended path is one atomic operation and it never allocates. The uncontended paths are in
-// platform/layer/internal/ThreadsInternal_linux.h, which the layer's other thread files share.
-#include "platform/layer/internal/ThreadsInternal_linux.h"
+// internal/SectionLock.h, which the layer's other thread files share.
+#include "platform/layer/internal/SectionLock.h"
+#include "platform/layer/internal/SpinHint.h"
+#include "platform/layer/internal/Termination.h"
+#include "platform/layer/internal/ThreadIds.h"
 
 #include <cerrno>
 #include <linux/futex.h>

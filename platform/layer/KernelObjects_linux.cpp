@@ -1,7 +1,11 @@
 // Kernel objects of the Linux layer (platform/win32api/Threads.h): the handle table, events, waits and the
 // layer's own count of live objects and fault injection. Waits use pthread mutexes and condition variables
 // on the monotonic clock.
-#include "platform/layer/internal/ThreadsInternal_linux.h"
+#include "platform/layer/internal/InjectedFaults.h"
+#include "platform/layer/internal/KernelObjects.h"
+#include "platform/layer/internal/Termination.h"
+#include "platform/layer/internal/TestSeams.h"
+#include "platform/layer/internal/Waitable.h"
 
 #include <new>
 #include <unordered_map>

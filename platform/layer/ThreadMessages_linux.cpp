@@ -1,6 +1,12 @@
 // Thread message queues of the Linux layer (platform/win32api/Threads.h): PostThreadMessageA, GetMessageA and
 // PeekMessageA over a queue per thread.
-#include "platform/layer/internal/ThreadsInternal_linux.h"
+#include "platform/layer/internal/KernelObjects.h"
+#include "platform/layer/internal/MessageQueues.h"
+#include "platform/layer/internal/SectionLock.h"
+#include "platform/layer/internal/SpinHint.h"
+#include "platform/layer/internal/Termination.h"
+#include "platform/layer/internal/ThreadIds.h"
+#include "platform/layer/internal/Waitable.h"
 
 #include <new>
 #include <unordered_map>

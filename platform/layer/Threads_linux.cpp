@@ -9,7 +9,11 @@
 // leaves a terminated thread's stack. The terminating thread sees the thread's phase turn to kEnded and does
 // what the thread's own exit would have done (FinishThread): it closes the message queue, drops the
 // thread's thread-local references and signals the handle with the exit code.
-#include "platform/layer/internal/ThreadsInternal_linux.h"
+#include "platform/layer/internal/InjectedFaults.h"
+#include "platform/layer/internal/KernelObjects.h"
+#include "platform/layer/internal/MessageQueues.h"
+#include "platform/layer/internal/Termination.h"
+#include "platform/layer/internal/ThreadIds.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,4 +1,5 @@
 // What the Linux layer adds to, or does differently from, the Windows calls (platform/win32api/Threads.h).
+#include "platform/layer/internal/TestSeams.h"
 #include "platform/win32.h"
 
 #include <gtest/gtest.h>

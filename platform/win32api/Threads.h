@@ -143,11 +143,3 @@ PLATFORM_API BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin
 #define PostThreadMessage PostThreadMessageA
 #define GetMessage GetMessageA
 #define PeekMessage PeekMessageA
-
-// Kernel objects (events, threads) and message queues alive in the process: what a leak test compares.
-PLATFORM_API LONG WINAPI QzLiveKernelObjects();
-
-// Fault injection for tests: the next `count` calls of the given kind fail as if the system had no resources
-// left (CreateEventA: null, ERROR_NOT_ENOUGH_MEMORY; _beginthreadex: 0, errno EAGAIN). A count of 0 clears.
-enum QZ_FAULT { QZ_FAULT_CREATE_EVENT = 1, QZ_FAULT_BEGIN_THREAD = 2 };
-PLATFORM_API void WINAPI QzInjectFault(QZ_FAULT fault, LONG count);
