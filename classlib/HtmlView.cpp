@@ -1,8 +1,8 @@
 #include "classlib/HtmlView.h"
 
-#include "classlib/internal/ControlSite.h"
 #include "classlib/Exception.h"
 #include "classlib/WebBrowserDispatch.h"
+#include "classlib/internal/ControlSite.h"
 
 IMPLEMENT_DYNCREATE(CHtmlView, CWnd)
 

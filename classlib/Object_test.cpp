@@ -1,8 +1,8 @@
 // Runtime classes: records, derivation, creation from a record and by name (the host's own classes here),
 // and what creation does when the free store fails.
 #include "classlib/Exception.h"
-#include "classlib/internal/FreeStore.h"
 #include "classlib/HtmlView.h"
+#include "classlib/internal/FreeStore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // CString: value semantics, the buffer interface, wide conversion, and a failed allocation leaving the
 // string as it was.
 #include "classlib/Exception.h"
-#include "classlib/internal/FreeStore.h"
 #include "classlib/String.h"
+#include "classlib/internal/FreeStore.h"
 
 #include <gtest/gtest.h>
 

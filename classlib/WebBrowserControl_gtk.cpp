@@ -1,6 +1,6 @@
 // The Web Browser control on Linux: the dispatch identifiers of the browser interface that WebKit can serve,
-// and the properties and modes the control stores for the host (classlib/internal/WebKitSite_gtk.h). Everything else
-// answers DISP_E_MEMBERNOTFOUND.
+// and the properties and modes the control stores for the host (classlib/internal/WebKitSite_gtk.h).
+// Everything else answers DISP_E_MEMBERNOTFOUND.
 #include "classlib/internal/WebKitSite_gtk.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
-// The Web Browser control's site on Linux (classlib/internal/WebKitSite_gtk.h): the view in its parent's window, and
-// the load state that WebKit's signals drive.
+// The Web Browser control's site on Linux (classlib/internal/WebKitSite_gtk.h): the view in its parent's
+// window, and the load state that WebKit's signals drive.
 #include "classlib/internal/WebKitSite_gtk.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 // A host of the class library that tries each way into the window layer and prints what came of it, one
 // "name=value" a line, for WindowBackend_linux_test.cpp to run as a process: with the window back end beside
 // the class library and without it.
-#include "classlib/internal/ControlSite.h"
 #include "classlib/MessagePump.h"
-#include "tests/support/ProcessMaps_test.h"
 #include "classlib/Wnd.h"
+#include "classlib/internal/ControlSite.h"
+#include "tests/support/ProcessMaps_test.h"
 
 #include <dlfcn.h>
 

@@ -1,10 +1,10 @@
 // The window back end is loaded when the first window is made, not before: a process that makes no window
 // never maps GTK or WebKitGTK; and a class library without its back end makes no window and fails cleanly.
 // Makes windows: needs a display (scripts/test.sh runs ctest under xvfb-run).
-#include "classlib/internal/ControlSite.h"
 #include "classlib/MessagePump.h"
-#include "tests/support/ProcessMaps_test.h"
 #include "classlib/Wnd.h"
+#include "classlib/internal/ControlSite.h"
+#include "tests/support/ProcessMaps_test.h"
 #include "tests/support/RunProcess_test.h"
 
 #include <dlfcn.h>

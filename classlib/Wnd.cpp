@@ -1,7 +1,7 @@
 #include "classlib/Wnd.h"
 
-#include "classlib/internal/ControlSite.h"
 #include "classlib/Exception.h"
+#include "classlib/internal/ControlSite.h"
 #include "classlib/internal/WndPlatform.h"
 
 #include <cstdarg>

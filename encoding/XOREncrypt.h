@@ -1,6 +1,9 @@
 /// @file
 /// CXOREncrypt: a reversible scrambling of short texts into lower-case hexadecimal text, and back.
 ///
+/// The reader's name CrevasseData is the interface's own, which hosts and the export table use. It is
+/// deliberate; do not rename it.
+///
 /// @class CXOREncrypt
 /// A reversible scrambling of short texts into lower-case hexadecimal text, and back.
 ///

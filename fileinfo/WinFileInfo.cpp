@@ -56,7 +56,8 @@ bool CWinFileInfo::BlockIsSound() const {
     // the tree twice and those 4 bytes. The layer's size always does.
     const DWORD treeLength = m_cbInfoBlock[0] | (m_cbInfoBlock[1] << 8);
     return 2 * treeLength + 4 <= m_dwInfoSize &&
-           qz::version_internal::VersionTree::IsWellFormed(qz::version_internal::ByteReader(m_cbInfoBlock, treeLength));
+           qz::version_internal::VersionTree::IsWellFormed(
+               qz::version_internal::ByteReader(m_cbInfoBlock, treeLength));
 }
 
 bool CWinFileInfo::OpenWinFile(LPCTSTR lpszFileName) {

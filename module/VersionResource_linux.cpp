@@ -1,7 +1,7 @@
 // The Linux library's own version resource: the VS_VERSIONINFO tree that the DLL's resource script
-// (Quorvel_Zunta.rc) describes, built at compile time from the same values (module/internal/VersionInfo.h) and laid
-// out as the resource compiler lays it out, in the ELF section where the platform layer's version calls look
-// for it. A test compares it byte for byte with the DLL's resource.
+// (Quorvel_Zunta.rc) describes, built at compile time from the same values (module/internal/VersionInfo.h)
+// and laid out as the resource compiler lays it out, in the ELF section where the platform layer's version
+// calls look for it. A test compares it byte for byte with the DLL's resource.
 #include "module/internal/VersionInfo.h"
 
 #include <array>

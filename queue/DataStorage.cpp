@@ -46,7 +46,8 @@ constexpr DWORD kStreamedPayload = 16 * 1024;
 constexpr DWORD kStreamedBacklog = 32 * 1024 * 1024;
 
 inline void StorePayload(BYTE* pTarget, const BYTE* pSource, DWORD dwSize, DWORD dwHeldBefore) {
-    if (qz::support_internal::kHasStreamCopy && dwSize >= kStreamedPayload && dwHeldBefore >= kStreamedBacklog) {
+    if (qz::support_internal::kHasStreamCopy && dwSize >= kStreamedPayload &&
+        dwHeldBefore >= kStreamedBacklog) {
         qz::support_internal::StreamCopy(pTarget, pSource, dwSize);
         return;
     }

@@ -356,15 +356,16 @@ bool FailingAllocator(std::size_t) {
     return true;
 }
 
-// The queue's free store fails by answering null (platform/support/internal/Allocation.h); a refused growth, and a refused
-// first buffer, leave the queue as it was.
+// The queue's free store fails by answering null (platform/support/internal/Allocation.h); a refused growth,
+// and a refused first buffer, leave the queue as it was.
 TEST(DataStorage, FailedGrowthLeavesTheQueueAsItWas) {
     RingProbe queue;
     for (int i = 0; i < 10; ++i) {
         ASSERT_TRUE(Add(queue, static_cast<WORD>(i), 10, static_cast<BYTE>(i)));
     }
     const Load before = LoadOf(queue);
-    qz::support_internal::AllocationFaultHook previous = qz::support_internal::SetAllocationFaultHook(&FailingAllocator);
+    qz::support_internal::AllocationFaultHook previous =
+        qz::support_internal::SetAllocationFaultHook(&FailingAllocator);
     const bool added = Add(queue, 10, 10);
     qz::support_internal::SetAllocationFaultHook(previous);
     EXPECT_FALSE(added);

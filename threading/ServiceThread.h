@@ -1,6 +1,10 @@
 /// @file
 /// CServiceThread: the base class of a host's worker threads, and its start handshake tagThreadStartParam.
 ///
+/// The names StartThead, IsRuning and OnThreadStratEvent are spelled as the interface has always spelled
+/// them: hosts override and call them by these names, and the export table carries them. They are
+/// deliberate; do not correct them.
+///
 /// @class CServiceThread
 /// The base class of a host's worker threads.
 ///

@@ -1,7 +1,7 @@
 // The service thread over the Linux layer: nothing leaks, handles and ids are fresh on every start, and a
 // forced termination lets the worker's code return by its ordinary paths, without its stop event.
-#include "threading/ServiceThread.h"
 #include "platform/layer/internal/TestSeams.h"
+#include "threading/ServiceThread.h"
 
 #include "threading/ServiceThread_test.h"
 
@@ -12,7 +12,7 @@
 #include <dirent.h>
 #include <thread>
 
-    using qz_test::Cycle;
+using qz_test::Cycle;
 using qz_test::Start;
 using qz_test::Worker;
 

@@ -1,8 +1,8 @@
 // The tool's platform needs on Linux: paths resolved by realpath, UTF-8 text as it is.
 #include "tools/ToolPlatform.h"
 
-#include "tools/FileAddress.h"
 #include "classlib/internal/GuiLeakSuppressions_gtk.h"
+#include "tools/FileAddress.h"
 
 #include "Quorvel_Zunta.h"
 

@@ -1,6 +1,9 @@
 /// @file
 /// CHtmlBrower: an HTML view with a navigation switch and a remembered address.
 ///
+/// The class name CHtmlBrower (and this file's name) is the interface's own spelling, which hosts and the
+/// export table use. It is deliberate; do not correct it.
+///
 /// @class CHtmlBrower
 /// An HTML view with a navigation switch and a remembered address.
 ///

@@ -4,10 +4,10 @@
 // message pump still waits for its condition and takes a quit request.
 #include "webview/WebBrowser.h"
 
-#include "classlib/internal/ControlSite.h"
 #include "classlib/Exception.h"
 #include "classlib/MessagePump.h"
 #include "classlib/Wnd.h"
+#include "classlib/internal/ControlSite.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "webview/WebBrowser.h"
 
-#include "classlib/internal/ControlSite.h"
 #include "classlib/WebBrowserDispatch.h"
+#include "classlib/internal/ControlSite.h"
 
 IMPLEMENT_DYNCREATE(CWebBrowser, CWnd)
 

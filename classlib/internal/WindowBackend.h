@@ -1,17 +1,19 @@
 // Internal (Linux): the window back end, a module of its own in the module folder beside the class library's
 // file (QZ_MODULE_FOLDER, cmake/TargetSources.cmake). It holds the code over GTK 3 and WebKitGTK
-// (Wnd_gtk.cpp, WebBrowserControl_gtk.cpp), so that a process that never makes a window never loads those
+// (QZ_CLASSLIB_BACKEND_SOURCES: the windows in Wnd_gtk.cpp, the browser control in WebKitSite_gtk.cpp and
+// WebBrowserControl_gtk.cpp, the arguments of its dispatch calls in DispatchArgs.cpp, and this table's
+// entry point in WindowBackend_gtk.cpp), so that a process that never makes a window never loads those
 // libraries: the class library (WindowBackend_linux.cpp) loads the back end the first time a window, the
 // browser control or the message pump is needed and reaches it only through this table. The back end
 // (WindowBackend_gtk.cpp) exports nothing else.
 #pragma once
 
-#include "classlib/internal/ControlSite.h"
 #include "classlib/MessagePump.h"
+#include "classlib/internal/ControlSite.h"
 #include "classlib/internal/WndPlatform.h"
 
 // The back end's entry points: CWndPlatform's members, the built-in controls and the message pump, with
-// their contracts (WndPlatform.h, MessagePump.h). Only the window thread calls them.
+// their contracts (internal/WndPlatform.h, MessagePump.h). Only the window thread calls them.
 struct AFX_WINDOW_BACKEND {
     // sizeof(AFX_WINDOW_BACKEND) in the back end's build: a back end of another build is refused.
     unsigned cbSize;

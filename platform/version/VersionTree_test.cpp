@@ -2,9 +2,9 @@
 // narrow text and block sizes that platform/README.md states, and the files the system functions under
 // wine cannot be given (they fault on them).
 #include "platform/version/internal/ByteReader.h"
-#include "tests/support/FileBytes_test.h"
 #include "platform/version/internal/ResourceLocator.h"
 #include "platform/version/internal/VersionTree.h"
+#include "tests/support/FileBytes_test.h"
 
 #include <gtest/gtest.h>
 

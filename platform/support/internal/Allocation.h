@@ -1,13 +1,13 @@
 // Allocation for the code of the bottom floors (the packet queue's buffer): the C++ free store, with failure
 // reported as a null result, never by an exception, and a fault seam that the tests own.
 //
-// The seam is the binary's own: this file's .cpp is compiled into the module (and into a test that compiles
-// the code it tests in), so a hook set by a program governs the allocations of the copy of the code that
-// program holds. Thread-safe.
+// The seam is the binary's own: qz_support is a static library, linked into the module (and into a test
+// that links the code it tests), so a hook set by a program governs the allocations of the copy of the code
+// that program holds. Thread-safe.
 //
-// The class library has an allocator of its own (classlib/internal/FreeStore.h), which throws CMemoryException* as a
-// class-library host expects; the code here must not throw and must not depend on the class library, hence
-// two.
+// The class library has an allocator of its own (classlib/internal/FreeStore.h), which throws
+// CMemoryException* as a class-library host expects; the code here must not throw and must not depend on the
+// class library, hence two.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,6 @@
-// Copies that write around the caches (non-temporal stores), where the processor has them: the one place
-// that asks which instruction set the code is compiled for, so that the code using it has no architecture
-// test of its own.
+// Copies that write around the caches (non-temporal stores), where the processor has them. The instruction
+// set is asked here, so that the packet queue, which uses the copy, has no architecture test of its own
+// (the layer's spin hint, platform/layer/internal/SpinHint.h, is the layer's one such place).
 #pragma once
 
 #include <cstddef>

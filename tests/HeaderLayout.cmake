@@ -1,0 +1,33 @@
+# Checks that a header's path says whether a host may include it: every header of the library's folders
+# outside an internal/ folder is installed (the lists of cmake/PublicHeaders.cmake, INSTALLABLE, whichever
+# target installs it), and every installed header lies outside the internal/ folders. Test headers (*_test.h)
+# and the folders of programs (tools, bench, fuzz, tests, examples, docs) hold no library headers.
+cmake_minimum_required(VERSION 3.25)
+
+file(GLOB_RECURSE headers RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h)
+set(problems)
+foreach(header IN LISTS headers)
+    if(header MATCHES "^(build|tools|bench|fuzz|tests|examples|docs)/" OR header MATCHES "_test\\.h$"
+       OR header MATCHES "/internal/")
+        continue()
+    endif()
+    if(NOT header IN_LIST INSTALLABLE)
+        list(APPEND problems "${header}: outside internal/ but not installed")
+    endif()
+endforeach()
+foreach(header IN LISTS INSTALLABLE)
+    if(header MATCHES "/internal/")
+        list(APPEND problems "${header}: installed but under internal/")
+    elseif(NOT EXISTS ${SOURCE_DIR}/${header})
+        list(APPEND problems "${header}: listed for installing but not in the tree")
+    endif()
+endforeach()
+list(LENGTH headers count)
+if(count LESS 20)
+    message(FATAL_ERROR "too few headers found under ${SOURCE_DIR} (${count})")
+endif()
+if(problems)
+    list(JOIN problems "\n  " text)
+    message(FATAL_ERROR "headers whose path misleads a host:\n  ${text}")
+endif()
+message(STATUS "${count} headers: the installed ones and the internal/ folders agree")
