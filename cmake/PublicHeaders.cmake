@@ -2,7 +2,8 @@
 # under include/Quorvel_Zunta (the umbrella header at its top, every other one at its path in the tree, since
 # the headers include each other from the root), and the package tests check that the installed tree holds
 # nothing else, that every header an installed header or the guide names is in it, and that it compiles a
-# host and the guide's example on its own. Every other header of the tree is internal.
+# host and the guide's example on its own. The lists read as the folders do: every header of the library's
+# folders outside an internal/ folder is listed here, and none under one (the HeaderLayout test).
 #
 # QZ_MODULE_HEADERS: the module's own public API: the umbrella header, the export header, and the unit headers
 # the umbrella header includes. The API reference is generated from these.
