@@ -450,9 +450,12 @@ TEST(WinFileInfo, AFileRewrittenWhileItIsOpenedLoadsWholeOrNotAtAll) {
             std::this_thread::yield();
         }
     });
+    // Until both outcomes have been seen a number of times: on a loaded machine the rewriter may get little
+    // time, so a fixed window could end before any load was refused. The cap only stops a reader that never
+    // sees one of them, which the expectations below then report.
     long loaded = 0, refused = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (std::chrono::steady_clock::now() < end) {
+    const auto cap = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((loaded < 2000 || refused < 2000) && std::chrono::steady_clock::now() < cap) {
         Probe r;
         if (!r.OpenWinFile(path.c_str())) {
             ++refused;
