@@ -1,5 +1,6 @@
 #include "fileinfo/WinFileInfo.h"
 
+#include "fileinfo/internal/VersionStringKeys.h"
 #include "platform/ByteReader.h"
 #include "platform/VersionFile.h"
 #include "platform/VersionTree.h"
@@ -135,28 +136,28 @@ LPCTSTR CWinFileInfo::QueryValue(LPCTSTR lpszValueName) {
 }
 
 LPCTSTR CWinFileInfo::GetFileVersion() {
-    return QueryValue("FileVersion");
+    return QueryValue(KeyName(qz_fileinfo::kFileVersion));
 }
 LPCTSTR CWinFileInfo::GetProductVersion() {
-    return QueryValue("ProductVersion");
+    return QueryValue(KeyName(qz_fileinfo::kProductVersion));
 }
 LPCTSTR CWinFileInfo::GetInternalName() {
-    return QueryValue("InternalName");
+    return QueryValue(KeyName(qz_fileinfo::kInternalName));
 }
 LPCTSTR CWinFileInfo::GetCompanyName() {
-    return QueryValue("CompanyName");
+    return QueryValue(KeyName(qz_fileinfo::kCompanyName));
 }
 LPCTSTR CWinFileInfo::GetLegalCopyright() {
-    return QueryValue("LegalCopyright");
+    return QueryValue(KeyName(qz_fileinfo::kLegalCopyright));
 }
 LPCTSTR CWinFileInfo::GetOriginalFilename() {
-    return QueryValue("OriginalFilename");
+    return QueryValue(KeyName(qz_fileinfo::kOriginalFilename));
 }
 LPCTSTR CWinFileInfo::GetProductName() {
-    return QueryValue("ProductName");
+    return QueryValue(KeyName(qz_fileinfo::kProductName));
 }
 LPCTSTR CWinFileInfo::GetFileDescription() {
-    return QueryValue("FileDescription");
+    return QueryValue(KeyName(qz_fileinfo::kFileDescription));
 }
 
 bool CWinFileInfo::GetFileVersion(DWORD& dwFileVersionMS, DWORD& dwFileVersionLS) const {
