@@ -22,8 +22,8 @@ namespace {
 using json = nlohmann::ordered_json; // fields in the order written
 
 // The named strings the tool asks for, in the order it shows them: the library's table of standard keys
-// (fileinfo/internal/VersionStringKeys.h), which the tool cannot include, as a host of the packages could not
-// (tests/ToolIncludes.cmake); zunta_test checks that the output follows that table.
+// (fileinfo/internal/VersionStringKeys.h), listed here because the tool includes only the headers that a host
+// of the packages has (tests/ToolIncludes.cmake). zunta_test checks that the output follows the table.
 const char* const kKeys[] = {"FileVersion",    "ProductVersion",   "InternalName", "CompanyName",
                              "LegalCopyright", "OriginalFilename", "ProductName",  "FileDescription",
                              "Comments",       "LegalTrademarks",  "PrivateBuild", "SpecialBuild"};

@@ -1,8 +1,10 @@
 // Internal to the source tree, not installed: the standard keys of a version resource's string table.
 //
 // One order for every place that lists them: the eight that CWinFileInfo has getters for, in the order of
-// its getters, then the other four standard keys. `zunta verinfo` shows a file's strings in this order (its
-// JSON "strings" object and its text), so a new key or another order changes that output too.
+// its getters, then the other four standard keys. The reader's getters and the version probe read them from
+// here; `zunta verinfo` shows a file's strings in this order (its JSON "strings" object and its text) from a
+// list of its own, since the tool includes only installed headers, and zunta_test holds that list to this
+// table. A new key or another order therefore changes the tool's output too.
 #pragma once
 
 #include <cstddef>
@@ -45,6 +47,7 @@ inline constexpr VersionStringKeyName kVersionStringKeys[] = {
     {kSpecialBuild, "SpecialBuild"},
 };
 
+// Each entry at the index of its key, so that KeyName(key) is that key's name.
 constexpr bool InEnumOrder() {
     std::size_t index = 0;
     for (const VersionStringKeyName& entry : kVersionStringKeys) {
