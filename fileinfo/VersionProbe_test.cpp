@@ -5,6 +5,7 @@
 // "BAD <path>: <what>" for each file, flushed at once, so that a driver that restarts it after a crash knows
 // which file it died on (fileinfo/version_mutation_probe.py).
 #include "fileinfo/WinFileInfo.h"
+#include "fileinfo/internal/VersionStringKeys.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -18,13 +19,11 @@ public:
     // Empty when every answer is sound; otherwise what is wrong.
     std::string Check(const char* path, bool& opened) {
         opened = OpenWinFile(path);
-        const char* const keys[] = {"FileVersion",    "ProductVersion",   "InternalName", "CompanyName",
-                                    "LegalCopyright", "OriginalFilename", "ProductName",  "FileDescription",
-                                    "Comments",       "PrivateBuild",     "SpecialBuild", "LegalTrademarks"};
-        for (const char* key : keys) {
-            const char* text = QueryValue(key);
+        for (const qz::fileinfo_internal::VersionStringKeyName& key :
+             qz::fileinfo_internal::kVersionStringKeys) {
+            const char* text = QueryValue(key.name);
             if (text != nullptr && !TextInBlock(text)) {
-                return std::string("text of ") + key + " outside the block";
+                return std::string("text of ") + key.name + " outside the block";
             }
         }
         DWORD words[4] = {};

@@ -1,5 +1,6 @@
 #include "fileinfo/WinFileInfo.h"
 
+#include "fileinfo/internal/VersionStringKeys.h"
 #include "platform/version/internal/ByteReader.h"
 #include "platform/version/internal/VersionFile.h"
 #include "platform/version/internal/VersionTree.h"
@@ -136,28 +137,28 @@ LPCTSTR CWinFileInfo::QueryValue(LPCTSTR lpszValueName) {
 }
 
 LPCTSTR CWinFileInfo::GetFileVersion() {
-    return QueryValue("FileVersion");
+    return QueryValue(KeyName(qz::fileinfo_internal::kFileVersion));
 }
 LPCTSTR CWinFileInfo::GetProductVersion() {
-    return QueryValue("ProductVersion");
+    return QueryValue(KeyName(qz::fileinfo_internal::kProductVersion));
 }
 LPCTSTR CWinFileInfo::GetInternalName() {
-    return QueryValue("InternalName");
+    return QueryValue(KeyName(qz::fileinfo_internal::kInternalName));
 }
 LPCTSTR CWinFileInfo::GetCompanyName() {
-    return QueryValue("CompanyName");
+    return QueryValue(KeyName(qz::fileinfo_internal::kCompanyName));
 }
 LPCTSTR CWinFileInfo::GetLegalCopyright() {
-    return QueryValue("LegalCopyright");
+    return QueryValue(KeyName(qz::fileinfo_internal::kLegalCopyright));
 }
 LPCTSTR CWinFileInfo::GetOriginalFilename() {
-    return QueryValue("OriginalFilename");
+    return QueryValue(KeyName(qz::fileinfo_internal::kOriginalFilename));
 }
 LPCTSTR CWinFileInfo::GetProductName() {
-    return QueryValue("ProductName");
+    return QueryValue(KeyName(qz::fileinfo_internal::kProductName));
 }
 LPCTSTR CWinFileInfo::GetFileDescription() {
-    return QueryValue("FileDescription");
+    return QueryValue(KeyName(qz::fileinfo_internal::kFileDescription));
 }
 
 bool CWinFileInfo::GetFileVersion(DWORD& dwFileVersionMS, DWORD& dwFileVersionLS) const {

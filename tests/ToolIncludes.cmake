@@ -7,7 +7,9 @@ cmake_minimum_required(VERSION 3.25)
 
 # LeakSanitizer's list of the GUI libraries' own allocations, for sanitizer builds of programs that make
 # windows; not the library's interface, and no host needs it.
-set(build_helpers classlib/internal/GuiLeakSuppressions_gtk.h)
+# The names of the standard string keys of a version resource, in the one order that the reader, its probe
+# and the tool's output share: compile-time data of the resource format, no part of any library's interface.
+set(build_helpers classlib/internal/GuiLeakSuppressions_gtk.h fileinfo/internal/VersionStringKeys.h)
 
 file(STRINGS ${HEADER_LIST} installed)
 set(pending ${SOURCES})

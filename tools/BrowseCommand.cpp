@@ -9,6 +9,8 @@
 #include "classlib/MessagePump.h"
 #include "classlib/WebBrowserDispatch.h"
 
+#include <CLI/CLI.hpp>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -67,7 +69,13 @@ bool CanWriteFile(const std::string& path, std::string& problem) {
     return true;
 }
 
-} // namespace
+struct BrowseOptions {
+    std::string address;
+    bool title = false;
+    std::string screenshot; // a PNG to write, or empty
+    int width = 1024, height = 768;
+    double timeoutSeconds = 30;
+};
 
 int RunBrowse(const BrowseOptions& options) {
     std::string reason;
@@ -140,6 +148,60 @@ int RunBrowse(const BrowseOptions& options) {
         AfxPumpUntilTrue([&] { return frame.GetSafeHwnd() == nullptr; }, 1000);
     }
     return kExitOk;
+}
+
+// "WxH" with both sides from 16 to 8192 pixels.
+std::string CheckSize(const std::string& text) {
+    unsigned width = 0, height = 0;
+    char rest = 0;
+    if (std::sscanf(text.c_str(), "%ux%u%c", &width, &height, &rest) != 2 || width < 16 || height < 16 ||
+        width > 8192 || height > 8192) {
+        return "takes WIDTHxHEIGHT, each from 16 to 8192 pixels, not '" + text + "'";
+    }
+    return {};
+}
+
+class BrowseCommand : public Command {
+public:
+    CLI::App* Register(CLI::App& tool) override {
+        CLI::App* browse = tool.add_subcommand(
+            "browse", "Open a window with the HTML view on ADDRESS (a path is turned into a file address) "
+                      "until it is closed; with --title or --screenshot, load the page, answer and exit");
+        browse->add_option("ADDRESS", options_.address, "An address, or the path of a file")
+            ->type_name("")
+            ->required();
+        browse->add_flag("--title", options_.title, "Print the loaded page's title and exit");
+        browse
+            ->add_option("--screenshot", options_.screenshot,
+                         "Write a PNG picture of the loaded page to this file and exit")
+            ->type_name("FILE.png");
+        browse->add_option("--size", size_, "The window's size, WIDTHxHEIGHT in pixels")
+            ->capture_default_str()
+            ->type_name("WxH")
+            ->check(CLI::Validator(CheckSize, "WxH"));
+        browse
+            ->add_option("--timeout", options_.timeoutSeconds,
+                         "Give up on a page that has not loaded after S seconds")
+            ->capture_default_str()
+            ->type_name("S")
+            ->check(CLI::Range(0.1, 3600.0));
+        return browse;
+    }
+
+    int Run() override {
+        std::sscanf(size_.c_str(), "%dx%d", &options_.width, &options_.height);
+        return RunBrowse(options_);
+    }
+
+private:
+    BrowseOptions options_;
+    std::string size_ = "1024x768";
+};
+
+} // namespace
+
+std::unique_ptr<Command> MakeBrowseCommand() {
+    return std::make_unique<BrowseCommand>();
 }
 
 } // namespace zunta

@@ -3,45 +3,33 @@
 // Usage errors (status 2) are caught by the argument parser before a command runs.
 #pragma once
 
-#include <istream>
+#include <memory>
 #include <string>
-#include <vector>
+
+namespace CLI {
+class App;
+}
 
 namespace zunta {
 
 enum ExitStatus { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
 
-// Texts from the command line, or, when there are none, each line of the input (a trailing "\r" is not part
-// of the line).
-struct TextInput {
-    std::vector<std::string> texts;
-    std::istream* lines = nullptr;
+// One command of the tool. Register adds it to the tool's parser, with its options bound to the command's
+// own members, and answers the subcommand it added; Run is called once the parser has taken the command
+// line, and only on the command that the line chose.
+class Command {
+public:
+    virtual ~Command() = default;
+    virtual CLI::App* Register(CLI::App& tool) = 0;
+    virtual int Run() = 0;
 };
 
-int RunMd5(const TextInput& input);
-int RunXorEncode(const TextInput& input);
-int RunXorDecode(const TextInput& input);
-
-struct VerinfoOptions {
-    std::vector<std::string> files;
-    bool json = false;
-};
-int RunVerinfo(const VerinfoOptions& options);
-
-struct QueueOptions {
-    unsigned drainEvery = 1; // the reader takes one packet after every drainEvery packets added
-    std::istream* lines = nullptr;
-};
-int RunQueue(const QueueOptions& options);
-
-struct BrowseOptions {
-    std::string address;
-    bool title = false;
-    std::string screenshot; // a PNG to write, or empty
-    int width = 1024, height = 768;
-    double timeoutSeconds = 30;
-};
-int RunBrowse(const BrowseOptions& options);
+// The commands, each in its own source (md5 and xor in TextCommands.cpp).
+std::unique_ptr<Command> MakeMd5Command();
+std::unique_ptr<Command> MakeXorCommand();
+std::unique_ptr<Command> MakeVerinfoCommand();
+std::unique_ptr<Command> MakeBrowseCommand();
+std::unique_ptr<Command> MakeQueueCommand();
 
 // "zunta 7.1.1.0 (...)" from the module's own version resource; false with the reason in text when it
 // cannot be read.
@@ -50,22 +38,8 @@ bool VersionLine(std::string& text);
 // Writes "zunta: <command>: <message>" on standard error.
 void Complain(const std::string& command, const std::string& message);
 
-// Calls fn(text, where) for each input text, "where" naming it in messages ("argument 2", "line 7").
-template <class F>
-void ForEachText(const TextInput& input, F fn) {
-    if (!input.texts.empty() || !input.lines) {
-        for (size_t i = 0; i < input.texts.size(); ++i) {
-            fn(input.texts[i], "argument " + std::to_string(i + 1));
-        }
-        return;
-    }
-    std::string line;
-    for (size_t number = 1; std::getline(*input.lines, line); ++number) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        fn(line, "line " + std::to_string(number));
-    }
-}
+// A usage error that the parser cannot see: "zunta: <command>: <message>" and the way to help on standard
+// error. Answers kExitUsage.
+int UsageError(const std::string& command, const std::string& message);
 
 } // namespace zunta

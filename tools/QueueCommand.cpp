@@ -4,11 +4,14 @@
 
 #include "Quorvel_Zunta.h"
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <istream>
 #include <string>
 #include <vector>
@@ -119,7 +122,10 @@ bool ParsePacket(const std::string& line, uint64_t length, WORD& identifier, std
     return true;
 }
 
-} // namespace
+struct QueueOptions {
+    unsigned drainEvery = 1; // the reader takes one packet after every drainEvery packets added
+    std::istream* lines = &std::cin;
+};
 
 int RunQueue(const QueueOptions& options) {
     Queue queue;
@@ -174,6 +180,34 @@ int RunQueue(const QueueOptions& options) {
         static_cast<unsigned>(load.dwBufferSize), figures.growths, figures.laps, figures.peakPackets,
         static_cast<unsigned>(load.dwDataSize), static_cast<unsigned>(load.dwPacketCount));
     return status;
+}
+
+class QueueCommand : public Command {
+public:
+    CLI::App* Register(CLI::App& tool) override {
+        CLI::App* queue = tool.add_subcommand(
+            "queue", "Pass the packets of standard input (IDENTIFIER PAYLOAD a line) through a packet queue "
+                     "and write them back oldest first with their time stamps (units of 1000 s), then the "
+                     "queue's load figures");
+        queue
+            ->add_option("--drain-every", options_.drainEvery,
+                         "The reader takes one packet after every N packets added (1: it keeps up; more: it "
+                         "falls behind and the ring grows)")
+            ->capture_default_str()
+            ->type_name("N")
+            ->check(CLI::Range(1u, 1000000u));
+        return queue;
+    }
+    int Run() override { return RunQueue(options_); }
+
+private:
+    QueueOptions options_;
+};
+
+} // namespace
+
+std::unique_ptr<Command> MakeQueueCommand() {
+    return std::make_unique<QueueCommand>();
 }
 
 } // namespace zunta

@@ -4,11 +4,40 @@
 
 #include "Quorvel_Zunta.h"
 
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <cstring>
+#include <iostream>
+#include <vector>
 
 namespace zunta {
 namespace {
+
+// Texts from the command line, or, when there are none, each line of the input (a trailing "\r" is not part
+// of the line).
+struct TextInput {
+    std::vector<std::string> texts;
+    std::istream* lines = &std::cin;
+};
+
+// Calls fn(text, where) for each input text, "where" naming it in messages ("argument 2", "line 7").
+template <class F>
+void ForEachText(const TextInput& input, F fn) {
+    if (!input.texts.empty() || !input.lines) {
+        for (size_t i = 0; i < input.texts.size(); ++i) {
+            fn(input.texts[i], "argument " + std::to_string(i + 1));
+        }
+        return;
+    }
+    std::string line;
+    for (size_t number = 1; std::getline(*input.lines, line); ++number) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        fn(line, "line " + std::to_string(number));
+    }
+}
 
 // The scrambled format's count is one byte.
 constexpr size_t kMaxScrambledChars = 255;
@@ -43,8 +72,6 @@ void WriteLine(const char* text, size_t length) {
     std::fwrite(text, 1, length, stdout);
     std::fputc('\n', stdout);
 }
-
-} // namespace
 
 int RunMd5(const TextInput& input) {
     int status = kExitOk;
@@ -103,6 +130,54 @@ int RunXorDecode(const TextInput& input) {
         WriteLine(restored, length);
     });
     return status;
+}
+
+class Md5Command : public Command {
+public:
+    CLI::App* Register(CLI::App& tool) override {
+        CLI::App* md5 =
+            tool.add_subcommand("md5", "The MD5 digest of each TEXT, or of each line of standard input "
+                                       "when there is none, as 32 hexadecimal digits a line");
+        md5->add_option("TEXT", input_.texts, "Texts to digest")->type_name("");
+        return md5;
+    }
+    int Run() override { return RunMd5(input_); }
+
+private:
+    TextInput input_;
+};
+
+class XorCommand : public Command {
+public:
+    CLI::App* Register(CLI::App& tool) override {
+        CLI::App* command =
+            tool.add_subcommand("xor", "Scramble text into hexadecimal text under a fresh key, "
+                                       "and restore it");
+        command->require_subcommand(1);
+        encode_ = command->add_subcommand(
+            "encode", "Scramble each TEXT (or each line of standard input); at most 255 characters a text");
+        encode_->add_option("TEXT", encodeInput_.texts, "Texts to scramble")->type_name("");
+        decode_ = command->add_subcommand("decode",
+                                          "Restore each scrambled HEX text (or each line of standard input)");
+        decode_->add_option("HEX", decodeInput_.texts, "Scrambled texts")->type_name("");
+        return command;
+    }
+    int Run() override { return encode_->parsed() ? RunXorEncode(encodeInput_) : RunXorDecode(decodeInput_); }
+
+private:
+    CLI::App* encode_ = nullptr;
+    CLI::App* decode_ = nullptr;
+    TextInput encodeInput_, decodeInput_;
+};
+
+} // namespace
+
+std::unique_ptr<Command> MakeMd5Command() {
+    return std::make_unique<Md5Command>();
+}
+
+std::unique_ptr<Command> MakeXorCommand() {
+    return std::make_unique<XorCommand>();
 }
 
 } // namespace zunta

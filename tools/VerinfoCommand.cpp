@@ -4,21 +4,23 @@
 #include "tools/VersionNames.h"
 
 #include "Quorvel_Zunta.h"
+#include "fileinfo/internal/VersionStringKeys.h"
 
+#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <tuple>
+#include <vector>
 
 namespace zunta {
 namespace {
 
 using json = nlohmann::ordered_json; // fields in the order written
-
-// The named strings the tool asks for: the reader's eight getters' keys, then the other standard keys of a
-// string table.
-const char* const kKeys[] = {"FileVersion",    "ProductVersion",   "InternalName", "CompanyName",
-                             "LegalCopyright", "OriginalFilename", "ProductName",  "FileDescription",
-                             "Comments",       "LegalTrademarks",  "PrivateBuild", "SpecialBuild"};
 
 // The reader, with the translation it looks strings up under (a protected member of the exported class).
 class Reader : public CWinFileInfo {
@@ -101,9 +103,11 @@ json Describe(Reader& reader, const std::string& given) {
                               {"language", reader.Translation() >> 16},
                               {"code_page", reader.Translation() & 0xFFFF}};
         json strings = json::object();
-        for (const char* name : kKeys) {
-            if (LPCTSTR value = reader.QueryValue(name)) {
-                strings[name] = ReaderTextToUtf8(value);
+        // The named strings in the order of the library's table of standard keys.
+        for (const qz::fileinfo_internal::VersionStringKeyName& standard :
+             qz::fileinfo_internal::kVersionStringKeys) {
+            if (LPCTSTR value = reader.QueryValue(standard.name)) {
+                strings[standard.name] = ReaderTextToUtf8(value);
             }
         }
         out["strings"] = strings;
@@ -158,7 +162,10 @@ void PrintText(const json& info) {
     }
 }
 
-} // namespace
+struct VerinfoOptions {
+    std::vector<std::string> files;
+    bool json = false;
+};
 
 int RunVerinfo(const VerinfoOptions& options) {
     int status = kExitOk;
@@ -182,6 +189,114 @@ int RunVerinfo(const VerinfoOptions& options) {
         }
     }
     return status;
+}
+
+// Appends the paths listed in the file ("-": standard input), separated by line ends or, with nul, by NUL
+// bytes; empty names are skipped. False with the reason when the list cannot be read.
+bool ReadFileList(const std::string& list, bool nul, std::vector<std::string>& files, std::string& problem) {
+    FILE* in = stdin;
+    if (list != "-") {
+        struct stat status {};
+        if (stat(list.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+            problem = "is a directory";
+            return false;
+        }
+        in = std::fopen(list.c_str(), "rb");
+        if (in == nullptr) {
+            problem = std::strerror(errno);
+            return false;
+        }
+    }
+    const char separator = nul ? '\0' : '\n';
+    std::string name;
+    auto take = [&] {
+        if (!nul && !name.empty() && name.back() == '\r') {
+            name.pop_back();
+        }
+        if (!name.empty()) {
+            files.push_back(name);
+        }
+        name.clear();
+    };
+    char chunk[65536];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
+        for (size_t i = 0; i < got; ++i) {
+            if (chunk[i] == separator) {
+                take();
+            } else {
+                name += chunk[i];
+            }
+        }
+    }
+    take();
+    const bool failed = std::ferror(in) != 0;
+    const int error = errno;
+    if (in != stdin) {
+        std::fclose(in);
+    }
+    if (failed) {
+        problem = std::strerror(error);
+        return false;
+    }
+    return true;
+}
+
+class VerinfoCommand : public Command {
+public:
+    CLI::App* Register(CLI::App& tool) override {
+        CLI::App* verinfo = tool.add_subcommand(
+            "verinfo",
+            "Everything the version resource of each FILE holds: the fixed part with its flags, OS and "
+            "type, the translation and the named strings. A file that fails gets a line on standard "
+            "error; the others are still reported");
+        verinfo->add_flag("--json", options_.json,
+                          "One JSON object a line for each file: \"file\", \"ok\", \"error\", \"fixed\", "
+                          "\"translation\", \"strings\"");
+        verinfo
+            ->add_option("FILE", options_.files,
+                         "Module files (executables, libraries); '-': the file that standard "
+                         "input is")
+            ->type_name("");
+        verinfo
+            ->add_option(
+                "--files-from", filesFrom_,
+                "Also the files named in LIST, one a line ('-': standard input), for more files than a "
+                "command line holds")
+            ->type_name("LIST");
+        verinfo
+            ->add_option(
+                "-0,--files-from0", filesFrom0_,
+                "Also the files named in LIST, separated by NUL bytes, as find -print0 writes them; names "
+                "may then hold line ends")
+            ->type_name("LIST");
+        return verinfo;
+    }
+
+    int Run() override {
+        for (const auto& [list, option, nul] : {std::make_tuple(filesFrom_, "--files-from", false),
+                                                std::make_tuple(filesFrom0_, "--files-from0", true)}) {
+            std::string problem;
+            if (!list.empty() && !ReadFileList(list, nul, options_.files, problem)) {
+                Complain("verinfo", std::string(option) + ": cannot read " + list + ": " + problem);
+                return kExitFailed;
+            }
+        }
+        if (options_.files.empty() && filesFrom_.empty() && filesFrom0_.empty()) {
+            return UsageError("verinfo", "FILE is required");
+        }
+        return RunVerinfo(options_);
+    }
+
+private:
+    VerinfoOptions options_;
+    std::string filesFrom_, filesFrom0_;
+};
+
+} // namespace
+
+std::unique_ptr<Command> MakeVerinfoCommand() {
+    return std::make_unique<VerinfoCommand>();
 }
 
 } // namespace zunta

@@ -10,14 +10,13 @@
 
 #include <CLI/CLI.hpp>
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <tuple>
+#include <memory>
+#include <vector>
 
 namespace zunta {
 
@@ -37,100 +36,72 @@ bool VersionLine(std::string& text) {
     return true;
 }
 
+// A usage error: "zunta: COMMAND: message" (without a command, "zunta: message") and the way to help.
+int UsageError(const std::string& command, const std::string& message) {
+    std::fprintf(stderr, "zunta: %s%s\nRun 'zunta %s%s--help' for more information.\n",
+                 command.empty() ? "" : (command + ": ").c_str(), message.c_str(), command.c_str(),
+                 command.empty() ? "" : " ");
+    return kExitUsage;
+}
+
 } // namespace zunta
 
 namespace {
 
 using namespace zunta;
 
-const char* const kCommands[] = {"md5", "xor", "verinfo", "browse", "queue"};
+// The tool's commands, in the order that its help and its messages list them.
+using MakeCommand = std::unique_ptr<Command> (*)();
+constexpr MakeCommand kCommands[] = {MakeMd5Command, MakeXorCommand, MakeVerinfoCommand, MakeBrowseCommand,
+                                     MakeQueueCommand};
 
-// "WxH" with both sides from 16 to 8192 pixels.
-std::string CheckSize(const std::string& text) {
-    unsigned width = 0, height = 0;
-    char rest = 0;
-    if (std::sscanf(text.c_str(), "%ux%u%c", &width, &height, &rest) != 2 || width < 16 || height < 16 ||
-        width > 8192 || height > 8192) {
-        return "takes WIDTHxHEIGHT, each from 16 to 8192 pixels, not '" + text + "'";
+// A command with the subcommand it added to the parser.
+struct Registered {
+    std::unique_ptr<Command> command;
+    CLI::App* app = nullptr;
+};
+
+// The command that argv names, with the command of its own that it names ("verinfo", "xor decode"), for
+// messages; empty when there is none.
+std::string CommandOf(int argc, char** argv, const std::vector<Registered>& commands) {
+    for (const Registered& known : commands) {
+        if (argc < 2 || known.app->get_name() != argv[1]) {
+            continue;
+        }
+        const std::string name = known.app->get_name();
+        if (argc > 2 &&
+            !known.app->get_subcommands([&](CLI::App* sub) { return sub->get_name() == argv[2]; }).empty()) {
+            return name + " " + argv[2];
+        }
+        return name;
     }
     return {};
 }
 
-// Appends the paths listed in the file ("-": standard input), separated by line ends or, with nul, by NUL
-// bytes; empty names are skipped. False with the reason when the list cannot be read.
-bool ReadFileList(const std::string& list, bool nul, std::vector<std::string>& files, std::string& problem) {
-    FILE* in = stdin;
-    if (list != "-") {
-        struct stat status {};
-        if (stat(list.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-            problem = "is a directory";
+// Whether the first word is an option before a command or a command; when it is not, says what the tool
+// knows. (The parser would first complain that a command is missing.)
+bool FirstWordIsKnown(int argc, char** argv, const std::vector<Registered>& commands) {
+    if (argc > 1 && argv[1][0] == '-') {
+        const std::string option = argv[1];
+        if (option != "--help" && option != "-h" && option != "--version") {
+            std::fprintf(stderr,
+                         "zunta: unknown option '%s' (the options before a command: --help, --version)\n"
+                         "Run 'zunta --help' for more information.\n",
+                         argv[1]);
             return false;
         }
-        in = std::fopen(list.c_str(), "rb");
-        if (in == nullptr) {
-            problem = std::strerror(errno);
-            return false;
+    } else if (argc > 1 && CommandOf(argc, argv, commands).empty()) {
+        std::string names;
+        for (const Registered& known : commands) {
+            names += (names.empty() ? "" : ", ") + known.app->get_name();
         }
-    }
-    const char separator = nul ? '\0' : '\n';
-    std::string name;
-    auto take = [&] {
-        if (!nul && !name.empty() && name.back() == '\r') {
-            name.pop_back();
-        }
-        if (!name.empty()) {
-            files.push_back(name);
-        }
-        name.clear();
-    };
-    char chunk[65536];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
-        for (size_t i = 0; i < got; ++i) {
-            if (chunk[i] == separator) {
-                take();
-            } else {
-                name += chunk[i];
-            }
-        }
-    }
-    take();
-    const bool failed = std::ferror(in) != 0;
-    const int error = errno;
-    if (in != stdin) {
-        std::fclose(in);
-    }
-    if (failed) {
-        problem = std::strerror(error);
+        std::fprintf(stderr,
+                     "zunta: unknown command '%s' (commands: %s)\n"
+                     "Run 'zunta --help' for more information.\n",
+                     argv[1], names.c_str());
         return false;
     }
     return true;
-}
-
-// The command that argv names ("verinfo", "xor decode"), for messages; empty when there is none.
-std::string CommandOf(int argc, char** argv) {
-    if (argc < 2) {
-        return {};
-    }
-    const std::string first = argv[1];
-    for (const char* command : kCommands) {
-        if (first == command) {
-            if (first == "xor" && argc > 2 &&
-                (std::string(argv[2]) == "encode" || std::string(argv[2]) == "decode")) {
-                return first + " " + argv[2];
-            }
-            return first;
-        }
-    }
-    return {};
-}
-
-// A usage error: "zunta: COMMAND: message" and the way to help.
-int UsageError(const std::string& command, const std::string& message) {
-    std::fprintf(stderr, "zunta: %s%s\nRun 'zunta %s%s--help' for more information.\n",
-                 command.empty() ? "" : (command + ": ").c_str(), message.c_str(), command.c_str(),
-                 command.empty() ? "" : " ");
-    return kExitUsage;
 }
 
 int Run(int argc, char** argv) {
@@ -150,111 +121,13 @@ int Run(int argc, char** argv) {
         },
         "Print the version, as the module's own version resource tells it, and exit");
 
-    TextInput md5Input, encodeInput, decodeInput;
-    md5Input.lines = encodeInput.lines = decodeInput.lines = &std::cin;
-    CLI::App* md5 =
-        app.add_subcommand("md5", "The MD5 digest of each TEXT, or of each line of standard input "
-                                  "when there is none, as 32 hexadecimal digits a line");
-    md5->add_option("TEXT", md5Input.texts, "Texts to digest")->type_name("");
-
-    CLI::App* xorCommand = app.add_subcommand("xor", "Scramble text into hexadecimal text under a fresh key, "
-                                                     "and restore it");
-    xorCommand->require_subcommand(1);
-    CLI::App* encode = xorCommand->add_subcommand(
-        "encode", "Scramble each TEXT (or each line of standard input); at most 255 characters a text");
-    encode->add_option("TEXT", encodeInput.texts, "Texts to scramble")->type_name("");
-    CLI::App* decode = xorCommand->add_subcommand(
-        "decode", "Restore each scrambled HEX text (or each line of standard input)");
-    decode->add_option("HEX", decodeInput.texts, "Scrambled texts")->type_name("");
-
-    VerinfoOptions verinfo;
-    CLI::App* verinfoCommand = app.add_subcommand(
-        "verinfo",
-        "Everything the version resource of each FILE holds: the fixed part with its flags, OS and "
-        "type, the translation and the named strings. A file that fails gets a line on standard "
-        "error; the others are still reported");
-    verinfoCommand->add_flag("--json", verinfo.json,
-                             "One JSON object a line for each file: \"file\", \"ok\", \"error\", \"fixed\", "
-                             "\"translation\", \"strings\"");
-    verinfoCommand
-        ->add_option("FILE", verinfo.files,
-                     "Module files (executables, libraries); '-': the file that standard "
-                     "input is")
-        ->type_name("");
-    std::string filesFrom, filesFrom0;
-    verinfoCommand
-        ->add_option("--files-from", filesFrom,
-                     "Also the files named in LIST, one a line ('-': standard input), for more files than a "
-                     "command line holds")
-        ->type_name("LIST");
-    verinfoCommand
-        ->add_option(
-            "-0,--files-from0", filesFrom0,
-            "Also the files named in LIST, separated by NUL bytes, as find -print0 writes them; names "
-            "may then hold line ends")
-        ->type_name("LIST");
-
-    BrowseOptions browse;
-    std::string size = "1024x768";
-    CLI::App* browseCommand = app.add_subcommand(
-        "browse", "Open a window with the HTML view on ADDRESS (a path is turned into a file address) until "
-                  "it is closed; with --title or --screenshot, load the page, answer and exit");
-    browseCommand->add_option("ADDRESS", browse.address, "An address, or the path of a file")
-        ->type_name("")
-        ->required();
-    browseCommand->add_flag("--title", browse.title, "Print the loaded page's title and exit");
-    browseCommand
-        ->add_option("--screenshot", browse.screenshot,
-                     "Write a PNG picture of the loaded page to this file and exit")
-        ->type_name("FILE.png");
-    browseCommand->add_option("--size", size, "The window's size, WIDTHxHEIGHT in pixels")
-        ->capture_default_str()
-        ->type_name("WxH")
-        ->check(CLI::Validator(CheckSize, "WxH"));
-    browseCommand
-        ->add_option("--timeout", browse.timeoutSeconds,
-                     "Give up on a page that has not loaded after S seconds")
-        ->capture_default_str()
-        ->type_name("S")
-        ->check(CLI::Range(0.1, 3600.0));
-
-    QueueOptions queue;
-    queue.lines = &std::cin;
-    CLI::App* queueCommand = app.add_subcommand(
-        "queue", "Pass the packets of standard input (IDENTIFIER PAYLOAD a line) through a packet queue and "
-                 "write them back oldest first with their time stamps (units of 1000 s), then the queue's "
-                 "load figures");
-    queueCommand
-        ->add_option("--drain-every", queue.drainEvery,
-                     "The reader takes one packet after every N packets added (1: it keeps up; more: it "
-                     "falls behind and the ring grows)")
-        ->capture_default_str()
-        ->type_name("N")
-        ->check(CLI::Range(1u, 1000000u));
-
-    // A first word that the tool does not know: say what it knows. (The parser would first complain that
-    // a command is missing.)
-    if (argc > 1 && argv[1][0] == '-') {
-        const std::string option = argv[1];
-        if (option != "--help" && option != "-h" && option != "--version") {
-            std::fprintf(stderr,
-                         "zunta: unknown option '%s' (the options before a command: --help, --version)\n"
-                         "Run 'zunta --help' for more information.\n",
-                         argv[1]);
-            return kExitUsage;
-        }
-    } else if (argc > 1) {
-        bool known = false;
-        for (const char* command : kCommands) {
-            known = known || std::string(argv[1]) == command;
-        }
-        if (!known) {
-            std::fprintf(stderr,
-                         "zunta: unknown command '%s' (commands: md5, xor, verinfo, browse, queue)\n"
-                         "Run 'zunta --help' for more information.\n",
-                         argv[1]);
-            return kExitUsage;
-        }
+    std::vector<Registered> commands;
+    for (MakeCommand make : kCommands) {
+        commands.push_back({make(), nullptr});
+        commands.back().app = commands.back().command->Register(app);
+    }
+    if (!FirstWordIsKnown(argc, argv, commands)) {
+        return kExitUsage;
     }
     try {
         app.parse(argc, argv);
@@ -264,42 +137,15 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", e.what());
         return e.get_exit_code();
     } catch (const CLI::ParseError& e) {
-        return UsageError(CommandOf(argc, argv), e.what());
+        return UsageError(CommandOf(argc, argv, commands), e.what());
     }
-    std::sscanf(size.c_str(), "%dx%d", &browse.width, &browse.height);
-
-    if (md5->parsed()) {
-        return RunMd5(md5Input);
-    }
-    if (encode->parsed()) {
-        return RunXorEncode(encodeInput);
-    }
-    if (decode->parsed()) {
-        return RunXorDecode(decodeInput);
-    }
-    if (verinfoCommand->parsed()) {
-        for (const auto& [list, option, nul] : {std::make_tuple(filesFrom, "--files-from", false),
-                                                std::make_tuple(filesFrom0, "--files-from0", true)}) {
-            std::string problem;
-            if (!list.empty() && !ReadFileList(list, nul, verinfo.files, problem)) {
-                Complain("verinfo", std::string(option) + ": cannot read " + list + ": " + problem);
-                return kExitFailed;
-            }
+    for (const Registered& chosen : commands) {
+        if (chosen.app->parsed()) {
+            return chosen.command->Run();
         }
-        if (verinfo.files.empty() && filesFrom.empty() && filesFrom0.empty()) {
-            return UsageError("verinfo", "FILE is required");
-        }
-        return RunVerinfo(verinfo);
     }
-    if (browseCommand->parsed()) {
-        return RunBrowse(browse);
-    }
-    return RunQueue(queue);
+    return UsageError({}, "A subcommand is required"); // the parser requires one; never reached
 }
-
-} // namespace
-
-namespace {
 
 // Results that could not all be written are a failure, as a full disk or a closed pipe makes them.
 int FinishOutput(int status) {

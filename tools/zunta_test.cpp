@@ -5,6 +5,7 @@
 #include "tests/support/RunProcess_test.h"
 
 #include "Quorvel_Zunta.h"
+#include "fileinfo/internal/VersionStringKeys.h"
 #include "module/internal/Version.h"
 
 #include <gmock/gmock.h>
@@ -16,12 +17,14 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -416,6 +419,91 @@ TEST(Zunta, VerinfoTextIsAlignedAndSkipsNothingButFailures) {
     EXPECT_THAT(r.out, HasSubstr("\n\n" + kFixtures + "/notranslation.dll\n"));
     EXPECT_THAT(r.out, HasSubstr("  translation        00000000"));
     EXPECT_EQ(r.err, "zunta: verinfo: " + kFixtures + "/absent.dll: no such file\n");
+}
+
+// A file's bytes with the string key from renamed to to (of the same length), in the UTF-16 of the
+// resource; empty when from is not in the file exactly once.
+std::string WithKeyRenamed(std::string bytes, const std::string& from, const std::string& to) {
+    auto wide = [](const std::string& key) {
+        std::string out;
+        for (char c : key + '\0') {
+            out += c;
+            out += '\0';
+        }
+        return out;
+    };
+    const size_t at = bytes.find(wide(from));
+    if (from.size() != to.size() || at == std::string::npos ||
+        bytes.find(wide(from), at + 1) != std::string::npos) {
+        return {};
+    }
+    return bytes.replace(at, wide(to).size(), wide(to));
+}
+
+// The tool lists the standard keys itself, since it includes only the headers that a host of the packages
+// has: it must show a file's strings as the library's table of keys names and orders them. full.dll holds
+// nine of the twelve; with two of its keys renamed, and with one renamed another way, it holds them all.
+TEST(Zunta, VerinfoShowsTheStandardKeysInTheLibrarysOrder) {
+    const std::string full = ReadFileBytes(kFixtures + "/full.dll");
+    Reader reader;
+    ASSERT_TRUE(reader.OpenWinFile((kFixtures + "/full.dll").c_str()));
+    std::vector<std::string> held; // the standard keys full.dll answers
+    for (const qz::fileinfo_internal::VersionStringKeyName& key : qz::fileinfo_internal::kVersionStringKeys) {
+        if (reader.QueryValue(key.name) != nullptr) {
+            held.push_back(key.name);
+        }
+    }
+    ASSERT_EQ(held.size(), 9u);
+    const std::vector<std::vector<std::pair<std::string, std::string>>> renamings = {
+        {},
+        {{"InternalName", "PrivateBuild"}, {"FileDescription", "LegalTrademarks"}},
+        {{"InternalName", "SpecialBuild"}},
+    };
+    std::vector<std::string> seen;
+    for (const auto& renaming : renamings) {
+        std::string bytes = full;
+        std::vector<std::string> keys = held;
+        for (const auto& [from, to] : renaming) {
+            bytes = WithKeyRenamed(bytes, from, to);
+            ASSERT_FALSE(bytes.empty()) << from;
+            keys.erase(std::find(keys.begin(), keys.end(), from));
+            keys.push_back(to);
+        }
+        std::vector<std::string> expected; // in the table's order
+        for (const qz::fileinfo_internal::VersionStringKeyName& key :
+             qz::fileinfo_internal::kVersionStringKeys) {
+            if (std::find(keys.begin(), keys.end(), key.name) != keys.end()) {
+                expected.push_back(key.name);
+            }
+        }
+        SCOPED_TRACE(expected.back());
+
+        const ProcessResult asJson = Zunta({"verinfo", "--json", "-"}, bytes);
+        ASSERT_EQ(asJson.status, 0) << asJson.err;
+        const nlohmann::ordered_json info = nlohmann::ordered_json::parse(asJson.out);
+        std::vector<std::string> inJson;
+        for (const auto& item : info.at("strings").items()) {
+            inJson.push_back(item.key());
+        }
+        EXPECT_EQ(inJson, expected);
+
+        const ProcessResult asText = Zunta({"verinfo", "-"}, bytes);
+        ASSERT_EQ(asText.status, 0) << asText.err;
+        const std::vector<std::string> lines = Lines(asText.out);
+        const auto translation = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.rfind("  translation ", 0) == 0;
+        });
+        ASSERT_NE(translation, lines.end());
+        std::vector<std::string> inText;
+        for (auto line = translation + 1; line != lines.end(); ++line) {
+            inText.push_back(line->substr(2, line->find(' ', 2) - 2));
+        }
+        EXPECT_EQ(inText, expected);
+        seen.insert(seen.end(), expected.begin(), expected.end());
+    }
+    for (const qz::fileinfo_internal::VersionStringKeyName& key : qz::fileinfo_internal::kVersionStringKeys) {
+        EXPECT_NE(std::find(seen.begin(), seen.end(), key.name), seen.end()) << key.name << " never shown";
+    }
 }
 
 TEST(Zunta, VerinfoTakesThousandsOfFilesInOneCall) {
