@@ -4,9 +4,11 @@
 #   - The cross builds (mingw-w64, aarch64) build it from source: the package holds the host's x86-64
 #     archives. It is not looked for there at all, so no find-root-path mode can bring it in.
 #   - The native builds link the package, the sanitizer builds (address,undefined and thread) too. The package
-#     is not instrumented, but the sanitizers' interceptors see its locks and threads, and what a test checks
-#     is the test's own code, which is: the linux-tsan tests (the preset's threading, platform and module
-#     labels, death tests included) ran clean against it, with no ThreadSanitizer report.
+#     is not instrumented, but the sanitizers intercept its locks, threads and allocations, and the code under
+#     test is instrumented. Measured against it: the linux-tsan tests (the preset's threading, platform and
+#     module labels, the forking death tests included), three rounds, gave no ThreadSanitizer report; the
+#     linux-asan tests, no AddressSanitizer or UBSan report. A framework race that TSan cannot see in
+#     uninstrumented code is not the library's to find.
 # A tree without the package falls back to the sources, and QZ_GTEST_FROM_SOURCE=ON (or OFF) on the command
 # line makes the choice for one tree.
 set(QZ_GTEST_SOURCE_DIR /usr/src/googletest)
