@@ -1,13 +1,57 @@
-# GoogleTest from Debian's source package, built in the tree for each target and sanitizer.
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
-set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
-if(NOT QZ_GTEST_PTHREADS)
-    set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+# GoogleTest: Debian's prebuilt package (libgtest-dev, libgmock-dev) where it fits the tree, else Debian's
+# source package (googletest: /usr/src/googletest) built in the tree with the tree's compiler and flags. The
+# choice is made here and nowhere else.
+#   - The cross builds (mingw-w64, aarch64) build it from source: the package holds the host's x86-64
+#     archives. It is not looked for there at all, so no find-root-path mode can bring it in.
+#   - The native builds link the package, the sanitizer builds (address,undefined and thread) too. The package
+#     is not instrumented, but the sanitizers intercept its locks, threads and allocations, and the code under
+#     test is instrumented. Measured against it: the linux-tsan tests (the preset's threading, platform and
+#     module labels, the forking death tests included), three rounds, gave no ThreadSanitizer report; the
+#     linux-asan tests, no AddressSanitizer or UBSan report. A framework race that TSan cannot see in
+#     uninstrumented code is not the library's to find.
+# A tree without the package falls back to the sources, and QZ_GTEST_FROM_SOURCE=ON (or OFF) on the command
+# line makes the choice for one tree.
+set(QZ_GTEST_SOURCE_DIR /usr/src/googletest)
+if(NOT DEFINED QZ_GTEST_FROM_SOURCE)
+    set(QZ_GTEST_FROM_SOURCE ${CMAKE_CROSSCOMPILING})
 endif()
-add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+if(NOT QZ_GTEST_FROM_SOURCE)
+    find_package(GTest)
+    if(NOT TARGET GTest::gtest OR NOT TARGET GTest::gtest_main OR NOT TARGET GTest::gmock)
+        message(STATUS "GoogleTest: no prebuilt package with gmock (libgtest-dev, libgmock-dev); "
+                       "building ${QZ_GTEST_SOURCE_DIR}")
+        set(QZ_GTEST_FROM_SOURCE ON)
+    endif()
+endif()
+if(QZ_GTEST_FROM_SOURCE)
+    if(NOT EXISTS ${QZ_GTEST_SOURCE_DIR}/CMakeLists.txt)
+        message(FATAL_ERROR "GoogleTest: this tree builds it from source and ${QZ_GTEST_SOURCE_DIR} is missing "
+                            "(scripts/setup.sh installs Debian's googletest)")
+    endif()
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+    set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+    if(NOT QZ_GTEST_PTHREADS)
+        set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+    endif()
+    add_subdirectory(${QZ_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    # Third-party code: its warnings are not ours to fix, so CMAKE_COMPILE_WARNING_AS_ERROR stops short of it.
+    set_target_properties(gtest gtest_main gmock gmock_main PROPERTIES COMPILE_WARNING_AS_ERROR OFF)
+    message(STATUS "GoogleTest: built in the tree from ${QZ_GTEST_SOURCE_DIR}")
+else()
+    message(STATUS "GoogleTest: Debian's prebuilt package ${GTest_DIR} (${GTest_VERSION})")
+endif()
 include(GoogleTest)
 
+# A Windows tree's tests run under wine in the tree's own prefix (cmake/wine-run.sh), which must exist before
+# they start in parallel. CTest runs CTEST_CUSTOM_PRE_TEST once before any test of the tree (ctest,
+# `ctest --preset`, the test step of `cmake --workflow`; `ctest -N` too), so every way of running the tests
+# makes the prefix first; scripts/wine-prefix.sh does nothing when it is already right, and a failure there
+# fails the test run.
+if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
+    file(WRITE ${CMAKE_BINARY_DIR}/CTestCustom.cmake
+         "set(CTEST_CUSTOM_PRE_TEST \"${PROJECT_SOURCE_DIR}/scripts/wine-prefix.sh ${CMAKE_BINARY_DIR}\")\n")
+endif()
 # qz_add_gtest(NAME SOURCES files... [LIBS targets...] [LABELS labels...])
 # Linux: one CTest entry per test case. Windows: one entry per program, run under wine by the emulator
 # (listing the cases of every program under wine at build time costs more than it shows).

@@ -4,8 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-30}
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)"
+# The fuzz workflow configures and builds (CMakePresets.json); it takes no -j, the build runs as many jobs as
+# CMAKE_BUILD_PARALLEL_LEVEL says, one per processor unless the caller set it.
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+cmake --workflow --preset fuzz
 shopt -s nullglob
 targets=(build/fuzz/bin/*_fuzzer)
 if [ ${#targets[@]} -eq 0 ]; then

@@ -3,9 +3,12 @@
 # linux, linux-asan, linux-tsan, windows-i686, windows-x64, linux-arm64, fuzz; `docs` and `format` for the
 # API reference and the format check; no name: all of them).
 #   Usage: scripts/setup.sh [TARGET...]
-# Every target gets the build tools, GoogleTest's sources, the header-only argument parser and JSON writer of
-# the zunta tool, the mingw resource compiler and linkers and llvm's resource converter (the version fixtures
-# are PE files on every target) and the Debian tools that the package tests run (dpkg-shlibdeps, lintian).
+# Every target gets the build tools (Debian 12's CMake 3.25 runs the presets' workflows), GoogleTest both
+# prebuilt (the native builds link it) and as sources (the cross and sanitizer builds build it in the tree,
+# cmake/Testing.cmake), the header-only argument parser and JSON writer of the zunta tool (found through
+# their CMake packages), the mingw resource compiler and linkers and llvm's resource converter (the version
+# fixtures are PE files on every target) and the Debian tools that the package tests run (dpkg-shlibdeps,
+# lintian).
 # Then each target its own: the native Linux targets GTK 3, WebKitGTK, Xvfb, the peers of the tests and
 # benchmarks, matplotlib for the pictures of the benchmarks' results, and a 32-bit wine with the i686
 # compiler (the reference the version calls are checked against);

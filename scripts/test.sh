@@ -4,6 +4,7 @@
 # 64-bit ARM under qemu-user (with its packages), the API reference (doxygen, warnings as errors), a check of
 # the sources' format, and a short run of every fuzz target.
 #   Usage: scripts/test.sh [TARGET...]   (presets, or docs, format, fuzz; no name: all of them)
+# Each preset's configure, build and test is its workflow (`cmake --workflow --preset NAME`, CMakePresets.json).
 # Exits non-zero if any of them fails; every configuration runs even when an earlier one failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -18,31 +19,34 @@ for target in "${targets[@]}"; do
 done
 scripts/setup.sh "${targets[@]}" || exit 1
 
-jobs=$(nproc)
+# The workflows take no -j: their builds and tests run as many jobs as CMAKE_BUILD_PARALLEL_LEVEL and
+# CTEST_PARALLEL_LEVEL say (the presets set none), one per processor unless the caller set them.
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 status=0
 summary=()
+log_dir=$(mktemp -d)
+trap 'rm -rf "$log_dir"' EXIT
 
+# One target's workflow (CMakePresets.json): configure, build and test. A Windows tree's test step makes the
+# tree's wine prefix before any test starts (CTEST_CUSTOM_PRE_TEST, cmake/Testing.cmake), so nothing runs
+# between the build and the tests here. Window tests need a display: xvfb-run gives each configuration its
+# own, around the whole workflow since the test step runs inside it; the arm64 build makes no window
+# (cmake/TargetSources.cmake). The step that failed is the last one the workflow announced.
 run_preset() {
-    local preset=$1
-    echo "== $preset: build"
-    if ! cmake --preset "$preset" >/dev/null || ! cmake --build --preset "$preset" -j "$jobs"; then
-        summary+=("$preset: BUILD FAILED")
-        status=1
-        return
-    fi
-    if [[ $preset == windows-* ]]; then
-        scripts/wine-prefix.sh "build/$preset"
-    fi
-    echo "== $preset: test"
-    # Window tests need a display; xvfb-run gives each configuration its own. The arm64 build makes no
-    # window (cmake/TargetSources.cmake).
+    local preset=$1 log=$log_dir/$1.log
     local display=(xvfb-run -a)
     [ "$preset" != linux-arm64 ] || display=()
-    if "${display[@]}" ctest --preset "$preset" -j "$jobs"; then
+    echo "== $preset: workflow (configure, build, test)"
+    if "${display[@]}" cmake --workflow --preset "$preset" 2>&1 | tee "$log"; then
         summary+=("$preset: passed")
-    else
+        return
+    fi
+    status=1
+    if grep -Eq '^Executing workflow step [0-9]+ of [0-9]+: test preset' "$log"; then
         summary+=("$preset: FAILED")
-        status=1
+    else
+        summary+=("$preset: BUILD FAILED")
     fi
 }
 
@@ -57,8 +61,7 @@ done
 if wanted docs; then
     echo "== docs"
     # The API reference of the public headers and the guide, from the linux tree: any doxygen warning fails it.
-    if { [ -f build/linux/CMakeCache.txt ] || cmake --preset linux >/dev/null; } &&
-        cmake --build --preset linux --target docs; then
+    if cmake --workflow --preset docs; then
         summary+=("docs: clean")
     else
         summary+=("docs: FAILED (doxygen's warnings above)")
