@@ -114,6 +114,9 @@ double LockRound(int threads, bool* exact, double* cpuSeconds = nullptr) {
 constexpr int kMessages = 20000;
 constexpr size_t kQuota = 10000;
 
+// Posts refused for the quota, over every queue of this harness, for the benchmark's counters.
+inline std::atomic<long> g_refusedPosts{0};
+
 // PostThreadMessageA to a thread that reads with GetMessageA.
 class ThreadQueue {
 public:
@@ -133,6 +136,7 @@ public:
             if (GetLastError() != ERROR_NOT_ENOUGH_QUOTA) {
                 return false;
             }
+            g_refusedPosts.fetch_add(1, std::memory_order_relaxed);
             std::this_thread::yield();
         }
         return true;

@@ -12,7 +12,10 @@
 //    own form (the consumer takes the whole backlog under one lock; a producer notifies only a waiting
 //    consumer);
 //  - moodycamel, moodycamel_quota: moodycamel::BlockingConcurrentQueue, a lock-free queue, with a producer
-//    token per producer and the consumer taking up to kBulk messages a call.
+//    token per producer and the consumer taking up to kBulk messages a call;
+//  - ticket_ring: one FIFO order across all producers at its least (one shared atomic addition a post, no
+//    quota, a spinning consumer), the bound of any queue that keeps that order, as the thread queue must.
+// The counter `refused` gives the posts a round had refused for the thread queue's quota.
 //
 // Wake: the consumer sleeps in its queue's wait; every kWakeGap the benchmark's thread posts a message that
 // carries the time it was posted, and the consumer notes how long after that it had it. The iteration's time
@@ -91,9 +94,59 @@ private:
     size_t m_next = 0, m_count = 0; // the consumer's alone
 };
 
+// One FIFO order across all producers at its least: each post takes a ticket with one atomic addition on one
+// shared counter and fills the ticket's slot, and the consumer spins until the next slot is filled. No
+// quota, no wake-up (the consumer spins, yielding now and then, and never sleeps), and a ring as large as a
+// round's messages (of up to 26 producers). What any queue with that one order pays at the least; moodycamel
+// keeps an order per producer only, and its producers share no line.
+class TicketRing {
+public:
+    void Open() {}
+    void WaitOpen() {}
+    bool Post(WPARAM value) {
+        const size_t ticket = m_tail.fetch_add(1, std::memory_order_relaxed);
+        // Beyond the first lap (more than 26 producers) a slot is reused once its message has been taken.
+        while (ticket >= kSlots && m_taken.load(std::memory_order_acquire) + kSlots <= ticket) {
+            std::this_thread::yield();
+        }
+        Slot& slot = m_slots[ticket & (kSlots - 1)];
+        slot.value = value;
+        slot.filled.store(ticket + 1, std::memory_order_release);
+        return true;
+    }
+    bool Take(WPARAM* value) {
+        Slot& slot = m_slots[m_head & (kSlots - 1)];
+        for (int looks = 1; slot.filled.load(std::memory_order_acquire) != m_head + 1; ++looks) {
+            if (m_quit.load(std::memory_order_relaxed)) {
+                return false;
+            }
+            if (looks % 64 == 0) {
+                std::this_thread::yield(); // a producer may wait for this thread's processor
+            }
+        }
+        *value = slot.value;
+        m_taken.store(++m_head, std::memory_order_release);
+        return true;
+    }
+    void Quit() { m_quit.store(true); }
+
+private:
+    static constexpr size_t kSlots = size_t(1) << 19; // a lap holds the messages of 26 producers
+    struct Slot {
+        std::atomic<size_t> filled{0};
+        WPARAM value = 0;
+    };
+    std::vector<Slot> m_slots = std::vector<Slot>(kSlots);
+    alignas(64) std::atomic<size_t> m_tail{0};
+    alignas(64) size_t m_head = 0;  // the consumer's alone
+    std::atomic<size_t> m_taken{0}; // m_head, for producers a lap ahead
+    std::atomic<bool> m_quit{false};
+};
+
 template <class Queue>
 void Producers(benchmark::State& state) {
     const int producers = static_cast<int>(state.range(0));
+    const long refusedBefore = qzbench::g_refusedPosts.load();
     for (auto _ : state) {
         bool complete = false;
         state.SetIterationTime(qzbench::MessageRound<Queue>(producers, &complete));
@@ -103,6 +156,9 @@ void Producers(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(state.iterations() * producers * qzbench::kMessages);
+    state.counters["refused"] =
+        benchmark::Counter(static_cast<double>(qzbench::g_refusedPosts.load() - refusedBefore),
+                           benchmark::Counter::kAvgIterations);
 }
 
 constexpr int kWakeSamples = 3000;
@@ -190,6 +246,7 @@ BENCHMARK_TEMPLATE(Producers, qzbench::BatchCondVarQueue<false>)
     ->Apply(ThreadCounts);
 BENCHMARK_TEMPLATE(Producers, MoodycamelQueue<true>)->Name("Producers/moodycamel_quota")->Apply(ThreadCounts);
 BENCHMARK_TEMPLATE(Producers, MoodycamelQueue<false>)->Name("Producers/moodycamel")->Apply(ThreadCounts);
+BENCHMARK_TEMPLATE(Producers, TicketRing)->Name("Producers/ticket_ring")->Apply(ThreadCounts);
 
 // One round an iteration: its time is the round's median latency.
 void WakeRun(benchmark::internal::Benchmark* benchmark) {
