@@ -1,17 +1,34 @@
 # How the project's shared libraries and loaded modules are made, written once and applied where each target
 # is defined.
 
-# qz_shared_library(TARGET EXPORT_NAME): one of the three libraries a host links. It is installed as
+# qz_shared_library(TARGET EXPORT_NAME): one of the three libraries a host links (or, for the platform on
+# Windows, the interface that stands for the system's libraries). It is installed as
 # Quorvel_Zunta::<EXPORT_NAME>, its headers are C++17 (a host that links it compiles with C++17 at least),
 # and where the target has versioned libraries (QZ_VERSIONED_LIBRARIES) libX.so.7 -> libX.so.7.1.1.0 for the
 # loader, libX.so -> libX.so.7 for the linker, finding the other two in its own folder once installed.
 function(qz_shared_library target export_name)
     set_target_properties(${target} PROPERTIES EXPORT_NAME ${export_name})
+    get_target_property(_type ${target} TYPE)
+    if(_type STREQUAL "INTERFACE_LIBRARY")
+        target_compile_features(${target} INTERFACE cxx_std_17)
+        return()
+    endif()
     target_compile_features(${target} PUBLIC cxx_std_17)
     if(QZ_VERSIONED_LIBRARIES)
         set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
                                                    INSTALL_RPATH "$ORIGIN")
     endif()
+endfunction()
+
+# qz_module_part(TARGET [COMPILE_OPTIONS options...]): an OBJECT library of the module's own code, compiled
+# once for the module and for the tests that link it: built as the module's code is (its compile options,
+# the export definition of QUORVEL_ZUNTA_BUILD, the project's warnings) and linked into the module.
+function(qz_module_part target)
+    cmake_parse_arguments(ARG "" "" "COMPILE_OPTIONS" ${ARGN})
+    target_compile_definitions(${target} PRIVATE QUORVEL_ZUNTA_BUILD)
+    target_compile_options(${target} PRIVATE ${QZ_MODULE_COMPILE_OPTIONS} ${ARG_COMPILE_OPTIONS})
+    qz_warnings(${target})
+    target_link_libraries(Quorvel_Zunta PRIVATE ${target})
 endfunction()
 
 # qz_loaded_module(TARGET): a MODULE loaded at run time by file name from the module folder (QZ_MODULE_FOLDER)
