@@ -14,7 +14,10 @@
 //  - moodycamel, moodycamel_quota: moodycamel::BlockingConcurrentQueue, a lock-free queue, with a producer
 //    token per producer and the consumer taking up to kBulk messages a call;
 //  - ticket_ring: one FIFO order across all producers at its least (one shared atomic addition a post, no
-//    quota, a spinning consumer), the bound of any queue that keeps that order, as the thread queue must.
+//    quota, a spinning consumer), the bound of any queue that keeps that order, as the thread queue must;
+//  - ticket_ring_rules: that order lock-free with the thread queue's other rules as well (the exact quota, a
+//    coarse-clock stamp that never goes back, a consumer that sleeps and is woken only by a post that finds
+//    it asleep): what a lock-free design that keeps every rule of the thread queue costs.
 // The counter `refused` gives the posts a round had refused for the thread queue's quota.
 //
 // Wake: the consumer sleeps in its queue's wait; every kWakeGap the benchmark's thread posts a message that
@@ -27,6 +30,11 @@
 #include <benchmark/benchmark.h>
 #include <concurrentqueue/blockingconcurrentqueue.h>
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -36,6 +44,14 @@
 namespace {
 
 constexpr size_t kBulk = 1024;
+
+inline void SpinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    __asm__ __volatile__("isb sy" ::: "memory");
+#endif
+}
 
 template <bool kBounded>
 class MoodycamelQueue {
@@ -143,6 +159,107 @@ private:
     std::atomic<bool> m_quit{false};
 };
 
+// ticket_ring's one order with the thread queue's other rules, lock-free: a post is refused while kQuota
+// messages wait (a producer refused yields and tries again) and takes its ticket only while the queue is
+// below the quota (one compare-and-swap on the shared tail, which then stays exact); every message is stamped
+// from the same coarse clock, and the stamps never go back in the order taken; the consumer looks a while,
+// as the thread queue's does, and then sleeps on a futex until a post that finds it asleep wakes it. A
+// producer reads the consumer's progress only when its last reading puts the queue at the quota.
+class TicketRingRules {
+public:
+    void Open() {}
+    void WaitOpen() {}
+    class Sender {
+    public:
+        explicit Sender(TicketRingRules& queue) : m_queue(queue) {}
+        bool Post(WPARAM value) {
+            const DWORD time = CoarseTicks();
+            size_t ticket = m_queue.m_tail.load(std::memory_order_relaxed);
+            for (;;) {
+                if (ticket - m_taken >= qzbench::kQuota) {
+                    m_taken = m_queue.m_taken.load(std::memory_order_acquire);
+                    if (ticket - m_taken >= qzbench::kQuota) {
+                        qzbench::g_refusedPosts.fetch_add(1, std::memory_order_relaxed);
+                        std::this_thread::yield();
+                        ticket = m_queue.m_tail.load(std::memory_order_relaxed);
+                        continue;
+                    }
+                }
+                if (m_queue.m_tail.compare_exchange_weak(ticket, ticket + 1, std::memory_order_relaxed)) {
+                    break;
+                }
+            }
+            Slot& slot = m_queue.m_slots[ticket & (kSlots - 1)];
+            slot.value = value;
+            slot.time = time;
+            slot.filled.store(ticket + 1, std::memory_order_seq_cst);
+            if (m_queue.m_asleep.load(std::memory_order_seq_cst) != 0) {
+                m_queue.Wake();
+            }
+            return true;
+        }
+
+    private:
+        TicketRingRules& m_queue;
+        size_t m_taken = 0; // the consumer's progress when this producer last read it
+    };
+    bool Take(WPARAM* value) {
+        Slot& slot = m_slots[m_head & (kSlots - 1)];
+        for (int looks = 0; slot.filled.load(std::memory_order_acquire) != m_head + 1; ++looks) {
+            if (m_quit.load(std::memory_order_relaxed)) {
+                return false;
+            }
+            if (looks < kLooks) {
+                SpinPause();
+                continue;
+            }
+            m_asleep.store(1, std::memory_order_seq_cst);
+            if (slot.filled.load(std::memory_order_seq_cst) != m_head + 1 && !m_quit.load()) {
+                syscall(SYS_futex, &m_asleep, FUTEX_WAIT_PRIVATE, 1, nullptr, nullptr, 0);
+            }
+            m_asleep.store(0, std::memory_order_relaxed);
+            looks = 0;
+        }
+        *value = slot.value;
+        m_lastTime = static_cast<LONG>(slot.time - m_lastTime) < 0 ? m_lastTime : slot.time;
+        m_taken.store(++m_head, std::memory_order_release);
+        return true;
+    }
+    void Quit() {
+        m_quit.store(true);
+        Wake();
+    }
+
+private:
+    static constexpr size_t kSlots = 16384; // a power of two above the quota: a ticket's slot is free
+    static constexpr int kLooks = 200;      // as many pauses as the thread queue's reader looks
+    struct Slot {
+        std::atomic<size_t> filled{0};
+        WPARAM value = 0;
+        DWORD time = 0;
+    };
+    static DWORD CoarseTicks() {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+        return static_cast<DWORD>(static_cast<uint64_t>(now.tv_sec) * 1000u +
+                                  static_cast<uint64_t>(now.tv_nsec) / 1000000u);
+    }
+    void Wake() {
+        if (m_asleep.exchange(0) != 0) {
+            syscall(SYS_futex, &m_asleep, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+        }
+    }
+    std::vector<Slot> m_slots = std::vector<Slot>(kSlots);
+    alignas(64) std::atomic<size_t> m_tail{0};
+    // Each on a line of its own: producers read m_asleep on every post, and m_taken rarely, while the
+    // consumer writes m_taken on every take.
+    alignas(64) std::atomic<int> m_asleep{0}; // the consumer sleeps, or is about to
+    std::atomic<bool> m_quit{false};
+    alignas(64) std::atomic<size_t> m_taken{0}; // m_head, for producers at the quota
+    size_t m_head = 0;                          // the consumer's alone
+    DWORD m_lastTime = 0;
+};
+
 template <class Queue>
 void Producers(benchmark::State& state) {
     const int producers = static_cast<int>(state.range(0));
@@ -247,6 +364,7 @@ BENCHMARK_TEMPLATE(Producers, qzbench::BatchCondVarQueue<false>)
 BENCHMARK_TEMPLATE(Producers, MoodycamelQueue<true>)->Name("Producers/moodycamel_quota")->Apply(ThreadCounts);
 BENCHMARK_TEMPLATE(Producers, MoodycamelQueue<false>)->Name("Producers/moodycamel")->Apply(ThreadCounts);
 BENCHMARK_TEMPLATE(Producers, TicketRing)->Name("Producers/ticket_ring")->Apply(ThreadCounts);
+BENCHMARK_TEMPLATE(Producers, TicketRingRules)->Name("Producers/ticket_ring_rules")->Apply(ThreadCounts);
 
 // One round an iteration: its time is the round's median latency.
 void WakeRun(benchmark::internal::Benchmark* benchmark) {

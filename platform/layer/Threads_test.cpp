@@ -429,6 +429,56 @@ TEST(Messages, ManyProducersToOneReader) {
     }
 }
 
+// One order across threads: producers take turns, each posting once its predecessor's post has returned, so
+// the reader must take the messages in exactly the order of the turns (a queue per producer would not).
+TEST(Messages, APostAfterAnotherThreadsPostIsTakenAfterIt) {
+    constexpr int kProducers = 4;
+    constexpr int kTurns = 2000;
+    std::atomic<DWORD> reader{0};
+    std::atomic<int> turn{0};
+    int taken = 0;
+    bool inTurnOrder = true;
+    std::thread consumer([&] {
+        MSG msg;
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        reader = GetCurrentThreadId();
+        for (; taken < kTurns; ++taken) {
+            if (GetMessageA(&msg, nullptr, 0, 0) <= 0 || msg.wParam != static_cast<WPARAM>(taken)) {
+                inTurnOrder = false;
+                return;
+            }
+        }
+    });
+    while (reader == 0) {
+        std::this_thread::yield();
+    }
+    std::vector<std::thread> producers;
+    std::atomic<bool> refused{false};
+    for (int p = 0; p < kProducers; ++p) {
+        producers.emplace_back([&, p] {
+            for (int next = p; next < kTurns && !refused; next += kProducers) {
+                while (turn.load() != next && !refused) {
+                    std::this_thread::yield();
+                }
+                if (!PostThreadMessageA(reader, WM_USER, static_cast<WPARAM>(next), p)) {
+                    refused = true;
+                }
+                turn.store(next + 1);
+            }
+        });
+    }
+    for (std::thread& producer : producers) {
+        producer.join();
+    }
+    if (refused) {
+        PostThreadMessageA(reader, WM_QUIT, 0, 0);
+    }
+    consumer.join();
+    EXPECT_FALSE(refused);
+    EXPECT_TRUE(inTurnOrder) << "message " << taken << " out of turn";
+    EXPECT_EQ(taken, kTurns);
+}
+
 TEST(CriticalSections, RecursiveAndOwnedPerThread) {
     CRITICAL_SECTION cs;
     InitializeCriticalSection(&cs);
