@@ -10,7 +10,10 @@
 //    queue's exported members;
 //  - floor_grown_ring: the floor in a ring as large as the queue's growth rule makes its buffer for this
 //    backlog (the writer then lands on memory freed long ago, not on the slot the reader has just left);
-//  - floor_in_library_grown_ring: both.
+//  - floor_in_library_grown_ring: both;
+//  - rules_in_library: the queue's own rules written plainly (variable-length packets in one ring, the fit
+//    tests, the growth rule, one time() call a packet) behind the same two calls: what any queue that keeps
+//    them pays, where the floors keep none.
 #include "Quorvel_Zunta.h"
 #include "bench/DataStorageFloor.h"
 #include "bench/QueuePeers.h"
@@ -156,6 +159,25 @@ void FloorInLibraryGrownRingSteadyState(benchmark::State& state) {
     FloorInLibrary(state, GrownCapacity(stored) / stored);
 }
 
+void RulesInLibrarySteadyState(benchmark::State& state) {
+    const WORD size = static_cast<WORD>(state.range(0));
+    std::vector<uint8_t> payload(size, 0x5A), out(size);
+    RulesRing ring;
+    for (int i = 0; i < kBacklog; ++i) {
+        RulesPut(ring, static_cast<WORD>(i), payload.data(), size);
+    }
+    tagDataHead head{};
+    WORD id = 0;
+    for (auto _ : state) {
+        RulesPut(ring, id++, payload.data(), size);
+        RulesTake(ring, head, out.data(), size);
+        benchmark::DoNotOptimize(head);
+        benchmark::DoNotOptimize(out.data());
+    }
+    RulesRelease(ring);
+    state.SetBytesProcessed(int64_t(state.iterations()) * size);
+}
+
 void Payloads(benchmark::internal::Benchmark* b) {
     for (int size : {0, 16, 64, 512, 4096, 65535}) {
         b->Arg(size);
@@ -169,5 +191,6 @@ BENCHMARK(FloorSteadyState)->Name("queue/floor")->Apply(Payloads);
 BENCHMARK(FloorInLibrarySteadyState)->Name("queue/floor_in_library")->Apply(Payloads);
 BENCHMARK(FloorGrownRingSteadyState)->Name("queue/floor_grown_ring")->Apply(Payloads);
 BENCHMARK(FloorInLibraryGrownRingSteadyState)->Name("queue/floor_in_library_grown_ring")->Apply(Payloads);
+BENCHMARK(RulesInLibrarySteadyState)->Name("queue/rules_in_library")->Apply(Payloads);
 
 } // namespace

@@ -33,7 +33,7 @@ SUBJECT = "Quorvel_Zunta"
 # the axis titles, and how a run's cost is read ("time": its time; "per_item": 1e9 / items_per_second).
 FIGURES = {
     "queue": dict(family="queue", impls=[SUBJECT, "deque_of_records", "deque_header_in_vector", "floor",
-                                         "floor_in_library_grown_ring"],
+                                         "floor_in_library_grown_ring", "rules_in_library"],
                   x="payload (bytes)", y="ns per AddData + GetData pair", cost="time",
                   title="The queue in steady state, 1000 packets held"),
     "lock": dict(family="Contended", impls=None, x="threads", y="ns per lock operation (wall)",
