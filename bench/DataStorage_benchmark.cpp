@@ -30,20 +30,42 @@ namespace {
 
 constexpr int kBacklog = 1000;
 
+// What the caller hands the queue (payload, receiving buffer, header), at the same addresses for every
+// implementation and in every process. Where the payload and the receiving buffer lie against each other
+// modulo 4096 decides whether the processor holds back loads from one for stores to the other (4K aliasing):
+// with each benchmark's own vectors, the queue and rules_in_library, which make the same copies, ran from
+// 0.59 to 1.13 of each other at 4096 bytes from one process to the next. Here the two lie half a page apart.
+// The stack still lies where the process's start puts it: at 64 bytes the same ratio still moved from 0.66 to
+// 1.98 between processes.
+struct CallerBuffers {
+    static constexpr size_t kRoom = 65536 + 4096;
+    alignas(4096) uint8_t bytes[2 * kRoom + 2048];
+    alignas(64) tagDataHead head;
+    CallerBuffers() : head{} { std::memset(bytes, 0x5A, sizeof bytes); }
+    BYTE* payload() { return bytes; }
+    BYTE* out() { return bytes + kRoom + 2048; }
+};
+
+CallerBuffers& Buffers() {
+    static CallerBuffers* buffers = new CallerBuffers;
+    return *buffers;
+}
+
 void QueueSteadyState(benchmark::State& state) {
     const WORD size = static_cast<WORD>(state.range(0));
-    std::vector<BYTE> payload(size, 0x5A), out(size);
+    BYTE* const payload = Buffers().payload();
+    BYTE* const out = Buffers().out();
     CDataStorage queue;
     for (int i = 0; i < kBacklog; ++i) {
-        queue.AddData(static_cast<WORD>(i), payload.data(), size);
+        queue.AddData(static_cast<WORD>(i), payload, size);
     }
-    tagDataHead head{};
+    tagDataHead& head = Buffers().head;
     WORD id = 0;
     for (auto _ : state) {
-        queue.AddData(id++, payload.data(), size);
-        queue.GetData(head, out.data(), size);
+        queue.AddData(id++, payload, size);
+        queue.GetData(head, out, size);
         benchmark::DoNotOptimize(head);
-        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(out);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * size);
 }
@@ -55,43 +77,45 @@ struct Record {
 
 void DequeOfRecordsSteadyState(benchmark::State& state) {
     const WORD size = static_cast<WORD>(state.range(0));
-    std::vector<uint8_t> payload(size, 0x5A), out(size);
+    BYTE* const payload = Buffers().payload();
+    BYTE* const out = Buffers().out();
     std::deque<Record> queue;
     auto push = [&](WORD id) {
         queue.push_back(Record{tagDataHead{size, id, static_cast<DWORD>(time(nullptr)) / 1000},
-                               std::vector<uint8_t>(payload.begin(), payload.end())});
+                               std::vector<uint8_t>(payload, payload + size)});
     };
     for (int i = 0; i < kBacklog; ++i) {
         push(static_cast<WORD>(i));
     }
-    tagDataHead head{};
+    tagDataHead& head = Buffers().head;
     WORD id = 0;
     for (auto _ : state) {
         push(id++);
         Record& front = queue.front();
         head = front.head;
-        std::copy(front.payload.begin(), front.payload.end(), out.begin());
+        std::copy(front.payload.begin(), front.payload.end(), out);
         queue.pop_front();
         benchmark::DoNotOptimize(head);
-        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(out);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * size);
 }
 
 void DequeSteadyState(benchmark::State& state) {
     const WORD size = static_cast<WORD>(state.range(0));
-    std::vector<uint8_t> payload(size, 0x5A), out(size);
+    BYTE* const payload = Buffers().payload();
+    BYTE* const out = Buffers().out();
     qzbench::DequeHeaderInVector queue;
     for (int i = 0; i < kBacklog; ++i) {
-        queue.Add(static_cast<WORD>(i), payload.data(), size);
+        queue.Add(static_cast<WORD>(i), payload, size);
     }
-    tagDataHead head{};
+    tagDataHead& head = Buffers().head;
     WORD id = 0;
     for (auto _ : state) {
-        queue.Add(id++, payload.data(), size);
-        queue.Get(head, out.data());
+        queue.Add(id++, payload, size);
+        queue.Get(head, out);
         benchmark::DoNotOptimize(head);
-        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(out);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * size);
 }
@@ -99,14 +123,15 @@ void DequeSteadyState(benchmark::State& state) {
 // The floor in a ring of `slots` slots, the writer kBacklog slots ahead of the reader.
 void FloorInRing(benchmark::State& state, size_t slots) {
     const WORD size = static_cast<WORD>(state.range(0));
-    std::vector<uint8_t> payload(size, 0x5A), out(size);
+    BYTE* const payload = Buffers().payload();
+    BYTE* const out = Buffers().out();
     qzbench::FloorRing ring(size, slots, kBacklog);
-    tagDataHead head{};
+    tagDataHead& head = Buffers().head;
     WORD id = 0;
     for (auto _ : state) {
-        ring.AddAndGet(id++, payload.data(), size, head, out.data());
+        ring.AddAndGet(id++, payload, size, head, out);
         benchmark::DoNotOptimize(head);
-        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(out);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * size);
@@ -137,15 +162,17 @@ void FloorGrownRingSteadyState(benchmark::State& state) {
 void FloorInLibrary(benchmark::State& state, size_t slots) {
     const WORD size = static_cast<WORD>(state.range(0));
     const size_t stored = sizeof(tagDataHead) + size;
-    std::vector<uint8_t> payload(size, 0x5A), out(size), memory(stored * slots);
+    BYTE* const payload = Buffers().payload();
+    BYTE* const out = Buffers().out();
+    std::vector<uint8_t> memory(stored * slots);
     FloorRing ring{memory.data(), stored, slots, kBacklog, 0};
-    tagDataHead head{};
+    tagDataHead& head = Buffers().head;
     WORD id = 0;
     for (auto _ : state) {
-        FloorPut(ring, id++, payload.data(), size);
-        FloorTake(ring, head, out.data());
+        FloorPut(ring, id++, payload, size);
+        FloorTake(ring, head, out);
         benchmark::DoNotOptimize(head);
-        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(out);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * size);
 }
@@ -161,18 +188,19 @@ void FloorInLibraryGrownRingSteadyState(benchmark::State& state) {
 
 void RulesInLibrarySteadyState(benchmark::State& state) {
     const WORD size = static_cast<WORD>(state.range(0));
-    std::vector<uint8_t> payload(size, 0x5A), out(size);
+    BYTE* const payload = Buffers().payload();
+    BYTE* const out = Buffers().out();
     RulesRing ring;
     for (int i = 0; i < kBacklog; ++i) {
-        RulesPut(ring, static_cast<WORD>(i), payload.data(), size);
+        RulesPut(ring, static_cast<WORD>(i), payload, size);
     }
-    tagDataHead head{};
+    tagDataHead& head = Buffers().head;
     WORD id = 0;
     for (auto _ : state) {
-        RulesPut(ring, id++, payload.data(), size);
-        RulesTake(ring, head, out.data(), size);
+        RulesPut(ring, id++, payload, size);
+        RulesTake(ring, head, out, size);
         benchmark::DoNotOptimize(head);
-        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(out);
     }
     RulesRelease(ring);
     state.SetBytesProcessed(int64_t(state.iterations()) * size);
