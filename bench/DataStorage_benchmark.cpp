@@ -35,8 +35,8 @@ constexpr int kBacklog = 1000;
 // modulo 4096 decides whether the processor holds back loads from one for stores to the other (4K aliasing):
 // with each benchmark's own vectors, the queue and rules_in_library, which make the same copies, ran from
 // 0.59 to 1.13 of each other at 4096 bytes from one process to the next. Here the two lie half a page apart.
-// The stack still lies where the process's start puts it: at 64 bytes the same ratio still moved from 0.66 to
-// 1.98 between processes.
+// At 64 bytes the same ratio still moves from one process to the next (0.66 to 1.98), with address
+// randomisation off as well (setarch -R): that spread is not these buffers'.
 struct CallerBuffers {
     static constexpr size_t kRoom = 65536 + 4096;
     alignas(4096) uint8_t bytes[2 * kRoom + 2048];
