@@ -149,16 +149,28 @@ void RatioReporter::Finalize() {
     out.flush();
 }
 
-int RatioMain(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    const bool repetitionsGiven = std::any_of(args.begin(), args.end(), [](const char* arg) {
-        return std::strncmp(arg, "--benchmark_repetitions", 23) == 0;
-    });
+std::vector<char*> WithRatioDefaults(std::vector<char*> args) {
+    auto given = [&](const char* flag) {
+        const size_t length = std::strlen(flag);
+        return std::any_of(args.begin() + 1, args.end(), [&](const char* arg) {
+            return std::strncmp(arg, flag, length) == 0 && (arg[length] == '=' || arg[length] == '\0');
+        });
+    };
     static char repetitions[] = "--benchmark_repetitions=5";
     static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    if (!repetitionsGiven) {
-        args.insert(args.begin() + 1, {repetitions, interleave});
+    // Interleaving stays on when only the number of repetitions is given: without it a benchmark's
+    // repetitions run back to back, and a change in the machine's load falls on one implementation only.
+    if (!given("--benchmark_enable_random_interleaving")) {
+        args.insert(args.begin() + 1, interleave);
     }
+    if (!given("--benchmark_repetitions")) {
+        args.insert(args.begin() + 1, repetitions);
+    }
+    return args;
+}
+
+int RatioMain(int argc, char** argv) {
+    std::vector<char*> args = WithRatioDefaults(std::vector<char*>(argv, argv + argc));
     // Colour as Google Benchmark's own console reporter has it: --benchmark_color, else only on a terminal.
     bool color = isatty(STDOUT_FILENO) != 0;
     for (const char* arg : args) {

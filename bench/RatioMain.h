@@ -35,9 +35,12 @@ private:
     std::map<Key, std::map<std::string, std::map<int64_t, double>>> m_samples;
 };
 
-// Runs the benchmarks the command line selects, five interleaved repetitions of each unless the command line
-// sets --benchmark_repetitions, through a RatioReporter.
+// Runs the benchmarks the command line selects through a RatioReporter, with WithRatioDefaults.
 int RatioMain(int argc, char** argv);
+
+// The command line (program name first) with what it does not set itself: five repetitions of each benchmark,
+// interleaved at random.
+std::vector<char*> WithRatioDefaults(std::vector<char*> args);
 
 // The CPUs this process may run on (its affinity mask, which taskset narrows), at least 1.
 int CpusUsed();

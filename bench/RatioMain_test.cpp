@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -105,6 +106,39 @@ TEST(RatioReporter, GivesCostCountersRatiosOfTheirOwnAndOrdersCountsAsNumbers) {
                                 "Contended[cpu_per_op_ns] 2 absl 4.00x  (4.00-4.00, n=1)",
                                 "Contended[cpu_per_op_ns] 15 absl 4.00x  (4.00-4.00, n=1)",
                             }));
+}
+
+// What the command line sets is kept; the rest is filled in. More repetitions alone keep the interleaving.
+TEST(RatioMain, FillsInRepetitionsAndInterleavingUnlessTheCommandLineSetsThem) {
+    struct Case {
+        std::vector<std::string> given, expected;
+    };
+    const std::vector<Case> cases = {
+        {{}, {"--benchmark_repetitions=5", "--benchmark_enable_random_interleaving=true"}},
+        {{"--benchmark_repetitions=6"},
+         {"--benchmark_repetitions=6", "--benchmark_enable_random_interleaving=true"}},
+        {{"--benchmark_enable_random_interleaving=false"},
+         {"--benchmark_repetitions=5", "--benchmark_enable_random_interleaving=false"}},
+        {{"--benchmark_repetitions=2", "--benchmark_enable_random_interleaving=false",
+          "--benchmark_filter=x"},
+         {"--benchmark_repetitions=2", "--benchmark_enable_random_interleaving=false",
+          "--benchmark_filter=x"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> storage = c.given;
+        std::vector<char*> args = {const_cast<char*>("bench")};
+        for (std::string& arg : storage) {
+            args.push_back(arg.data());
+        }
+        const std::vector<char*> filled = qzbench::WithRatioDefaults(args);
+        ASSERT_FALSE(filled.empty());
+        EXPECT_STREQ(filled[0], "bench");
+        std::vector<std::string> rest(filled.begin() + 1, filled.end());
+        std::sort(rest.begin(), rest.end());
+        std::vector<std::string> expected = c.expected;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(rest, expected);
+    }
 }
 
 } // namespace
