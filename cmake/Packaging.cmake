@@ -24,6 +24,60 @@ if(QZ_PACKAGE_KIND STREQUAL "zip")
     set(CPACK_PACKAGE_FILE_NAME Quorvel_Zunta-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})
     set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
     set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "General services for the host modules of a card and board game platform")
+    # Beside the prefix's folders: the README (what the zip holds, how a host builds and runs with it), the
+    # project's terms, the tool's manual as text, and the terms of the mingw runtime DLLs, the copyright files
+    # of the Debian packages that they come from.
+    get_filename_component(QZ_ZIP_COMPILER ${CMAKE_CXX_COMPILER} NAME)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+        set(QZ_ZIP_PROCESSOR "64-bit (${CMAKE_SYSTEM_PROCESSOR})")
+    else()
+        set(QZ_ZIP_PROCESSOR "32-bit (${CMAKE_SYSTEM_PROCESSOR})")
+    endif()
+    set(QZ_ZIP_RUNTIME_LINES "")
+    set(_qz_runtime_names)
+    set(_qz_runtime_packages)
+    foreach(_qz_dll IN LISTS QZ_MINGW_RUNTIME_DLLS)
+        get_filename_component(_qz_name ${_qz_dll} NAME)
+        string(APPEND QZ_ZIP_RUNTIME_LINES "  bin\\${_qz_name}")
+        string(LENGTH "${_qz_name}" _qz_length)
+        math(EXPR _qz_pad "28 - ${_qz_length}")
+        if(_qz_pad LESS 1)
+            set(_qz_pad 1)
+        endif()
+        string(REPEAT " " ${_qz_pad} _qz_spaces)
+        string(APPEND QZ_ZIP_RUNTIME_LINES "${_qz_spaces}the mingw runtime (below)\n")
+        list(APPEND _qz_runtime_names ${_qz_name})
+        file(REAL_PATH ${_qz_dll} _qz_real)
+        execute_process(COMMAND dpkg-query -S ${_qz_real} RESULT_VARIABLE _qz_rc OUTPUT_VARIABLE _qz_owner
+                        ERROR_QUIET)
+        if(_qz_rc OR NOT _qz_owner MATCHES "^([^:, ]+)")
+            message(FATAL_ERROR "no Debian package holds ${_qz_real}: the zip would carry it without its terms")
+        endif()
+        list(APPEND _qz_runtime_packages ${CMAKE_MATCH_1})
+    endforeach()
+    string(REGEX REPLACE "\n$" "" QZ_ZIP_RUNTIME_LINES "${QZ_ZIP_RUNTIME_LINES}")
+    list(POP_BACK _qz_runtime_names _qz_last)
+    list(JOIN _qz_runtime_names ", " QZ_ZIP_RUNTIME_NAMES)
+    set(QZ_ZIP_RUNTIME_NAMES "${QZ_ZIP_RUNTIME_NAMES} and ${_qz_last}")
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/windows/README.txt.in ${PROJECT_BINARY_DIR}/packaging/README.txt @ONLY)
+    install(FILES ${PROJECT_BINARY_DIR}/packaging/README.txt DESTINATION . COMPONENT Runtime)
+    install(FILES ${PROJECT_SOURCE_DIR}/TERMS DESTINATION . RENAME TERMS.txt COMPONENT Runtime)
+    list(REMOVE_DUPLICATES _qz_runtime_packages)
+    foreach(_qz_package IN LISTS _qz_runtime_packages)
+        install(FILES /usr/share/doc/${_qz_package}/copyright DESTINATION doc/mingw-runtime
+                RENAME ${_qz_package}.txt COMPONENT Runtime)
+    endforeach()
+    # The manual page as plain text: no hyphenation, so that every hyphen in it is one a reader can type.
+    find_program(QZ_GROFF groff REQUIRED)
+    set(_qz_manual ${PROJECT_BINARY_DIR}/packaging/zunta.txt)
+    add_custom_command(OUTPUT ${_qz_manual}
+                       COMMAND sh -c "exec \"$0\" -k -man -Tutf8 -P-cbou -rHY=0 \"$1\" > \"$2\""
+                               ${QZ_GROFF} ${PROJECT_SOURCE_DIR}/tools/zunta.1 ${_qz_manual}
+                       DEPENDS ${PROJECT_SOURCE_DIR}/tools/zunta.1
+                       COMMENT "The tool's manual as text (${_qz_manual})"
+                       VERBATIM)
+    add_custom_target(qz_manual_text ALL DEPENDS ${_qz_manual})
+    install(FILES ${_qz_manual} DESTINATION doc COMPONENT Tool)
 elseif(QZ_PACKAGE_KIND STREQUAL "deb")
     set(CPACK_GENERATOR DEB)
     set(CPACK_DEB_COMPONENT_INSTALL ON)
@@ -125,16 +179,38 @@ elseif(QZ_PACKAGE_KIND STREQUAL "deb")
         ${_qz_control}/triggers ${_qz_control}/shlibs ${_qz_control}/postinst ${_qz_control}/postrm)
 
     # Every package carries its copyright and changelog (a native package's changelog.gz) in its doc folder.
-    string(TIMESTAMP _qz_date "%a, %d %b %Y %H:%M:%S +0000" UTC) # SOURCE_DATE_EPOCH when set
-    file(WRITE ${PROJECT_BINARY_DIR}/packaging/changelog
-         "quorvel-zunta (${PROJECT_VERSION}) unstable; urgency=medium\n\n"
-         "  * Release ${PROJECT_VERSION}.\n\n"
-         " -- ${CPACK_PACKAGE_CONTACT}  ${_qz_date}\n")
-    execute_process(COMMAND ${QZ_GZIP} -9nf ${PROJECT_BINARY_DIR}/packaging/changelog COMMAND_ERROR_IS_FATAL ANY)
+    # The copyright file is the project's terms (TERMS: its first line the copyright, the rest the terms) in
+    # Debian's machine-readable format, under a licence name of the project's own. The changelog is written as
+    # the package is installed, dated by the sources (cmake/DebianChangelog.cmake).
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/TERMS)
+    file(READ ${PROJECT_SOURCE_DIR}/TERMS _qz_terms)
+    if(NOT _qz_terms MATCHES "^Copyright ([^\n]+)\\.\n\n(.+[^\n])\n*$")
+        message(FATAL_ERROR "TERMS does not begin with a line 'Copyright YEARS HOLDERS.' and a blank line")
+    endif()
+    set(_qz_holders "${CMAKE_MATCH_1}")
+    # Continuation lines start with a space; an empty line is written as " .".
+    string(REPLACE "\n\n" "\n.\n" _qz_licence "${CMAKE_MATCH_2}")
+    string(REPLACE "\n" "\n " _qz_licence " ${_qz_licence}")
+    file(WRITE ${PROJECT_BINARY_DIR}/packaging/copyright
+         "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+         "Upstream-Name: Quorvel_Zunta\n"
+         "Upstream-Contact: ${CPACK_PACKAGE_CONTACT}\n\n"
+         "Files: *\n"
+         "Copyright: ${_qz_holders}\n"
+         "License: proprietary\n\n"
+         "License: proprietary\n"
+         "${_qz_licence}\n")
     foreach(_qz_component IN LISTS CPACK_COMPONENTS_ALL)
         string(TOUPPER ${_qz_component} _qz_upper)
-        install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
-                DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_DEBIAN_${_qz_upper}_PACKAGE_NAME}
+        set(_qz_doc ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_DEBIAN_${_qz_upper}_PACKAGE_NAME})
+        install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright DESTINATION ${_qz_doc}
+                COMPONENT ${_qz_component} EXCLUDE_FROM_ALL)
+        install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\" \"-DSOURCE_DIR=${PROJECT_SOURCE_DIR}\"
+                                              \"-DVERSION=${PROJECT_VERSION}\" \"-DMAINTAINER=${CPACK_PACKAGE_CONTACT}\"
+                                              \"-DGZIP=${QZ_GZIP}\"
+                                              \"-DOUTPUT=\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${_qz_doc}/changelog.gz\"
+                                              -P \"${PROJECT_SOURCE_DIR}/cmake/DebianChangelog.cmake\"
+                                      COMMAND_ERROR_IS_FATAL ANY)"
                 COMPONENT ${_qz_component} EXCLUDE_FROM_ALL)
     endforeach()
 endif()
