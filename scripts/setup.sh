@@ -12,7 +12,7 @@
 # Then each target its own: the native Linux targets GTK 3, WebKitGTK, Xvfb, the peers of the tests and
 # benchmarks, matplotlib for the pictures of the benchmarks' results, and a 32-bit wine with the i686
 # compiler (the reference the version calls are checked against);
-# the Windows targets their mingw compiler and wine; the arm64 target its cross compiler and qemu-user, and
+# the Windows targets their mingw compiler, wine and groff (the zip's manual as text); the arm64 target its cross compiler and qemu-user, and
 # no wine. The i386 architecture is added only when a target needs the 32-bit wine.
 set -euo pipefail
 
@@ -37,8 +37,8 @@ for target in "${targets[@]}"; do
     case $target in
     linux) packages+=("${linux_native[@]}") ;;
     linux-asan | linux-tsan) packages+=("${linux_native[@]}" libclang-rt-14-dev) ;;
-    windows-i686) packages+=(g++-mingw-w64-i686-posix wine wine32:i386 xvfb xauth) ;;
-    windows-x64) packages+=(g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth) ;;
+    windows-i686) packages+=(g++-mingw-w64-i686-posix wine wine32:i386 xvfb xauth groff-base) ;;
+    windows-x64) packages+=(g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth groff-base) ;;
     linux-arm64) packages+=(g++-aarch64-linux-gnu qemu-user) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     docs) packages+=("${linux_native[@]}" doxygen) ;; # the reference is built from the linux tree

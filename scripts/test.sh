@@ -32,21 +32,25 @@ trap 'rm -rf "$log_dir"' EXIT
 # tree's wine prefix before any test starts (CTEST_CUSTOM_PRE_TEST, cmake/Testing.cmake), so nothing runs
 # between the build and the tests here. Window tests need a display: xvfb-run gives each configuration its
 # own, around the whole workflow since the test step runs inside it; the arm64 build makes no window
-# (cmake/TargetSources.cmake). The step that failed is the last one the workflow announced.
+# (cmake/TargetSources.cmake). The step that failed is the last one the workflow announced. The workflow exits
+# 0 when its ctest is killed by a signal, so the test step has passed only when ctest's own summary says so.
 run_preset() {
     local preset=$1 log=$log_dir/$1.log
     local display=(xvfb-run -a)
     [ "$preset" != linux-arm64 ] || display=()
     echo "== $preset: workflow (configure, build, test)"
-    if "${display[@]}" cmake --workflow --preset "$preset" 2>&1 | tee "$log"; then
+    if "${display[@]}" cmake --workflow --preset "$preset" 2>&1 | tee "$log" &&
+        grep -Eq '^100% tests passed, 0 tests failed out of [1-9][0-9]*$' "$log"; then
         summary+=("$preset: passed")
         return
     fi
     status=1
-    if grep -Eq '^Executing workflow step [0-9]+ of [0-9]+: test preset' "$log"; then
+    if ! grep -Eq '^Executing workflow step [0-9]+ of [0-9]+: test preset' "$log"; then
+        summary+=("$preset: BUILD FAILED")
+    elif grep -Eq '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+$' "$log"; then
         summary+=("$preset: FAILED")
     else
-        summary+=("$preset: BUILD FAILED")
+        summary+=("$preset: FAILED (the test step did not finish: ctest gave no summary)")
     fi
 }
 

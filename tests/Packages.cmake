@@ -9,10 +9,16 @@
 #   cmake-host   tests/host (a host, and the guide's example) configured with find_package(Quorvel_Zunta)
 #                against the scratch root, built, run
 #   pkgconfig    the same two built with `pkg-config --cflags --libs quorvel-zunta` alone, run
+#   install-prefix (deb) `cmake --install --prefix` elsewhere than the loader's folders, and a host built there with
+#                pkg-config and the rpath README gives, run with no LD_LIBRARY_PATH
 #   tool         the packaged zunta tool: --version, and (deb, with a display) a picture through its module
 #   old-standard a C++14 host is told that the headers need C++17: warned where CMake compiles it as C++17
 #                anyway, refused where it would not, and by the headers themselves without CMake
 #   find-routes  (zip) the other ways README gives a cross host to find the unzipped package
+#   terms        the project's terms (TERMS): the Debian packages' copyright file in Debian's machine-readable
+#                format, the zip's TERMS.txt with its README (which names every file of bin) and the manual
+#   changelog    (deb) the packages' changelog is dated by the commit (or SOURCE_DATE_EPOCH), and the same when
+#                written again later; outside git by the version file's time
 #   lintian      (deb) lintian --pedantic on the packages reports nothing
 # Every compile sees the scratch root and the system only, never the source tree's headers.
 #
@@ -375,6 +381,33 @@ elseif(STEP STREQUAL "pkgconfig")
         -o ${WORK_DIR}/pkgconfig/guide_example${exe} ${flags})
     run_guide_example(${WORK_DIR}/pkgconfig)
 
+elseif(STEP STREQUAL "install-prefix")
+    # `cmake --install --prefix` into a folder that the loader does not search, and a host built there with
+    # pkg-config as README says: linked with an rpath to the file's library folder, it runs on that folder's
+    # library with no LD_LIBRARY_PATH (the loader's own report says which file it took).
+    set(opt ${WORK_DIR}/opt/qz)
+    file(REMOVE_RECURSE ${WORK_DIR}/opt)
+    run("cmake --install --prefix ${opt}" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${opt})
+    unset(ENV{PKG_CONFIG_SYSROOT_DIR})
+    unset(ENV{PKG_CONFIG_PATH})
+    set(ENV{PKG_CONFIG_LIBDIR} ${opt}/${LIBDIR}/pkgconfig)
+    run("pkg-config --variable=libdir" pkg-config --variable=libdir quorvel-zunta)
+    string(STRIP "${out}" opt_libdir)
+    if(NOT opt_libdir STREQUAL "${opt}/${LIBDIR}")
+        message(FATAL_ERROR "the installed pkg-config file names the library folder '${opt_libdir}', not ${opt}/${LIBDIR}")
+    endif()
+    run("pkg-config --cflags --libs" pkg-config --cflags --libs quorvel-zunta)
+    separate_arguments(flags UNIX_COMMAND "${out}")
+    run("compiling the host with pkg-config's flags and the rpath" ${CXX} -std=c++17 ${SOURCE_DIR}/tests/host/host.cpp
+        -o ${WORK_DIR}/opt/host ${flags} -Wl,-rpath,${opt_libdir})
+    string(REPLACE "|" ";" launcher "${LAUNCHER}")
+    run("the host program" ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH LD_DEBUG=libs ${launcher}
+        ${WORK_DIR}/opt/host)
+    check_host_output()
+    if(NOT err MATCHES "calling init: ${opt_libdir}/libQuorvel_Zunta\\.so\\.${MAJOR}\n")
+        message(FATAL_ERROR "the host did not run on ${opt_libdir}/libQuorvel_Zunta.so.${MAJOR}:\n${err}")
+    endif()
+
 elseif(STEP STREQUAL "tool")
     if(KIND STREQUAL "deb")
         set(zunta ${prefix}/bin/zunta)
@@ -475,6 +508,164 @@ elseif(STEP STREQUAL "find-routes")
             message(FATAL_ERROR "${name}: the package was not found:\n${out}")
         elseif(NOT found AND NOT out MATCHES "found: 0")
             message(FATAL_ERROR "${name}: the package was found, so README's advice is out of date:\n${out}")
+        endif()
+    endforeach()
+
+elseif(STEP STREQUAL "terms")
+    # The project's terms (TERMS) reach a host the same way from every package: the Debian packages' copyright
+    # file in Debian's machine-readable format, with the terms as its licence text; the zip's TERMS.txt beside
+    # its README, and the tool's manual as text.
+    file(READ ${SOURCE_DIR}/TERMS terms)
+    if(NOT terms MATCHES "^Copyright ([^\n]+)\\.\n\n(.+[^\n])\n*$")
+        message(FATAL_ERROR "TERMS does not begin with its copyright line")
+    endif()
+    set(holders "${CMAKE_MATCH_1}")
+    set(terms_text "${CMAKE_MATCH_2}")
+    if(KIND STREQUAL "deb")
+        file(READ ${prefix}/share/doc/${runtime_package}/copyright copyright)
+        foreach(package IN ITEMS ${backend_package} ${tool_package} ${dev_package})
+            file(READ ${prefix}/share/doc/${package}/copyright other)
+            if(NOT other STREQUAL copyright)
+                message(FATAL_ERROR "${package}'s copyright file differs from ${runtime_package}'s")
+            endif()
+        endforeach()
+        # Paragraphs, each a list of fields with their continuation lines.
+        string(REGEX REPLACE "\n\n+" "\n\n" copyright "${copyright}")
+        string(REPLACE ";" "\\;" copyright "${copyright}")
+        string(REPLACE "\n\n" ";" paragraphs "${copyright}")
+        list(POP_FRONT paragraphs header)
+        if(NOT header MATCHES "^Format: https://www\\.debian\\.org/doc/packaging-manuals/copyright-format/1\\.0/\n"
+           OR NOT header MATCHES "(^|\n)Upstream-Name: Quorvel_Zunta(\n|$)")
+            message(FATAL_ERROR "the copyright file is not in Debian's machine-readable format:\n${header}")
+        endif()
+        set(files_paragraph "Files: *\nCopyright: ${holders}\nLicense: proprietary")
+        set(licence_text)
+        set(files_seen 0)
+        foreach(paragraph IN LISTS paragraphs)
+            string(REGEX REPLACE "\n$" "" paragraph "${paragraph}")
+            if(paragraph MATCHES "^License: proprietary\n(.*)$")
+                string(REGEX REPLACE "(^|\n) \\.(\n|$)" "\\1\\2" body "${CMAKE_MATCH_1}")
+                string(REGEX REPLACE "(^|\n) " "\\1" body "${body}")
+                set(licence_text "${body}")
+            elseif(paragraph STREQUAL files_paragraph)
+                math(EXPR files_seen "${files_seen} + 1")
+            else()
+                message(FATAL_ERROR "the copyright file holds a paragraph other than '${files_paragraph}' and "
+                                    "the licence's:\n${paragraph}")
+            endif()
+        endforeach()
+        if(NOT files_seen EQUAL 1)
+            message(FATAL_ERROR "the copyright file does not say once that every file is under these terms")
+        endif()
+        if(NOT licence_text STREQUAL terms_text)
+            message(FATAL_ERROR "the copyright file's licence text is not TERMS:\n${licence_text}")
+        endif()
+    else()
+        file(READ ${prefix}/TERMS.txt zipped_terms)
+        if(NOT zipped_terms STREQUAL terms)
+            message(FATAL_ERROR "the zip's TERMS.txt is not TERMS")
+        endif()
+        file(READ ${prefix}/README.txt readme)
+        if(NOT readme MATCHES "TERMS\\.txt" OR NOT readme MATCHES "doc\\\\zunta\\.txt" OR readme MATCHES "@")
+            message(FATAL_ERROR "the zip's README does not name its terms and manual, or was not filled in:\n${readme}")
+        endif()
+        # Every file of bin is named, and every mingw runtime DLL has its terms beside the README.
+        file(GLOB programs RELATIVE ${prefix}/bin ${prefix}/bin/*)
+        file(GLOB runtime_terms ${prefix}/doc/mingw-runtime/*.txt)
+        foreach(program IN LISTS programs)
+            string(FIND "${readme}" "bin\\${program}" at)
+            if(at LESS 0)
+                message(FATAL_ERROR "the zip's README does not name bin\\${program}")
+            endif()
+            if(program MATCHES "^lib.*\\.dll$" AND NOT runtime_terms)
+                message(FATAL_ERROR "the zip carries ${program} without the mingw runtime's terms")
+            endif()
+        endforeach()
+        foreach(file IN LISTS runtime_terms)
+            file(READ ${file} text)
+            if(NOT text MATCHES "(Copyright|copyright)")
+                message(FATAL_ERROR "${file} states no copyright")
+            endif()
+        endforeach()
+        # The manual: the page's text, with nothing left of the formatter's requests or of its emphasis.
+        file(READ ${prefix}/doc/zunta.txt manual)
+        if(NOT manual MATCHES "^ZUNTA\\(1\\)" OR NOT manual MATCHES "\nNAME\n +zunta - "
+           OR NOT manual MATCHES "\nSYNOPSIS\n")
+            message(FATAL_ERROR "doc/zunta.txt is not the tool's manual:\n${manual}")
+        endif()
+        string(ASCII 8 backspace)
+        string(ASCII 27 escape)
+        string(FIND "${manual}" "${backspace}" at_backspace)
+        string(FIND "${manual}" "${escape}" at_escape)
+        if(NOT at_backspace EQUAL -1 OR NOT at_escape EQUAL -1 OR manual MATCHES "\n\\.[A-Za-z]|\\\\f")
+            message(FATAL_ERROR "doc/zunta.txt holds formatting that a reader sees raw")
+        endif()
+    endif()
+
+elseif(STEP STREQUAL "changelog")
+    # The packages' changelog is dated by the sources (cmake/DebianChangelog.cmake), never by the clock, so two
+    # builds of one commit make the same packages.
+    find_program(gzip_program gzip REQUIRED)
+    function(changelog_text gz out)
+        execute_process(COMMAND ${gzip_program} -dc ${gz} OUTPUT_VARIABLE text COMMAND_ERROR_IS_FATAL ANY)
+        set(${out} "${text}" PARENT_SCOPE)
+    endfunction()
+    function(date_of epoch out)
+        execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C date -u -d @${epoch} "+%a, %d %b %Y %H:%M:%S +0000"
+                        OUTPUT_VARIABLE date OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+        set(${out} "${date}" PARENT_SCOPE)
+    endfunction()
+    # write_changelog(NAME SOURCE ENV...): the script's changelog for the sources in SOURCE, run with ENV.
+    function(write_changelog name source)
+        set(gz ${WORK_DIR}/changelog/${name}/changelog.gz)
+        run("the changelog of ${name}" ${CMAKE_COMMAND} -E env ${ARGN} ${CMAKE_COMMAND} -DSOURCE_DIR=${source}
+            -DVERSION=${VERSION} "-DMAINTAINER=Maintainer <m@example.org>" -DGZIP=${gzip_program} -DOUTPUT=${gz}
+            -P ${SOURCE_DIR}/cmake/DebianChangelog.cmake)
+    endfunction()
+    file(REMOVE_RECURSE ${WORK_DIR}/changelog)
+    # A tree outside git: its version file, with a time of its own.
+    set(unpacked ${WORK_DIR}/changelog/unpacked)
+    file(COPY ${SOURCE_DIR}/CMakeLists.txt DESTINATION ${unpacked})
+    run("touch" touch -d @1700000000 ${unpacked}/CMakeLists.txt)
+    run("git log" git -C ${SOURCE_DIR} log -1 --format=%ct)
+    string(STRIP "${out}" commit_epoch)
+    date_of(${commit_epoch} commit_date)
+    # name|sources|expected date|environment
+    set(cases "commit|${SOURCE_DIR}|${commit_date}|--unset=SOURCE_DATE_EPOCH"
+              "commit-again|${SOURCE_DIR}|${commit_date}|--unset=SOURCE_DATE_EPOCH"
+              "epoch|${SOURCE_DIR}|Fri, 02 Jan 1970 00:00:00 +0000|SOURCE_DATE_EPOCH=86400"
+              "outside-git|${unpacked}|Tue, 14 Nov 2023 22:13:20 +0000|--unset=SOURCE_DATE_EPOCH|GIT_CEILING_DIRECTORIES=${WORK_DIR}/changelog")
+    foreach(case IN LISTS cases)
+        string(REPLACE "|" ";" fields "${case}")
+        list(POP_FRONT fields name source expected)
+        write_changelog(${name} ${source} ${fields})
+        changelog_text(${WORK_DIR}/changelog/${name}/changelog.gz text)
+        string(REGEX MATCH "\n -- ([^\n]+)\n$" trailer "${text}")
+        if(NOT CMAKE_MATCH_1 STREQUAL "Maintainer <m@example.org>  ${expected}")
+            message(FATAL_ERROR "${name}: the changelog is not dated ${expected}:\n${text}")
+        endif()
+        # A second later, the same bytes.
+        if(name STREQUAL "commit")
+            run("waiting" ${CMAKE_COMMAND} -E sleep 1.1)
+        endif()
+    endforeach()
+    file(SHA256 ${WORK_DIR}/changelog/commit/changelog.gz first)
+    file(SHA256 ${WORK_DIR}/changelog/commit-again/changelog.gz second)
+    if(NOT first STREQUAL second)
+        message(FATAL_ERROR "two changelogs of one commit differ")
+    endif()
+    # The packages' own: dated by SOURCE_DATE_EPOCH where the build set it, else by the commit.
+    set(package_epoch ${commit_epoch})
+    if("$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$")
+        set(package_epoch $ENV{SOURCE_DATE_EPOCH})
+    endif()
+    date_of(${package_epoch} package_date)
+    foreach(package IN ITEMS ${runtime_package} ${backend_package} ${tool_package} ${dev_package})
+        changelog_text(${prefix}/share/doc/${package}/changelog.gz text)
+        string(REGEX MATCH "\n -- [^\n]+  ([^\n]+)\n$" trailer "${text}")
+        set(date "${CMAKE_MATCH_1}")
+        if(NOT date STREQUAL package_date OR NOT text MATCHES "^quorvel-zunta \\(${VERSION}\\) ")
+            message(FATAL_ERROR "${package}: the changelog is not dated ${package_date}:\n${text}")
         endif()
     endforeach()
 
