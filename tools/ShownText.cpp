@@ -110,8 +110,9 @@ std::string Shown(const std::string& text) {
     for (size_t at = 0; at < text.size();) {
         const size_t length = SequenceLength(text, at);
         if (length == 1 && text[at] == '\'') {
-            enter(Quote::kNone);
-            out += "\\'";
+            // Closed, escaped and opened again, so that a quoted text always begins with a quote.
+            enter(Quote::kPlain);
+            out += "'\\''";
         } else if (length != 0 && IsPlain(text, at, length)) {
             enter(Quote::kPlain);
             out.append(text, at, length);

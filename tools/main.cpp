@@ -12,6 +12,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -188,9 +189,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zunta: an unexpected failure\n");
     }
     try {
-        std::cout.flush(); // the parser's help
+        errno = 0;
+        std::cout.flush(); // the parser's help, through standard output's own buffer
         if (!std::cout) {
-            throw OutputFailed(WriteFailureReason(0));
+            throw OutputFailed(WriteFailureReason(errno));
         }
         FlushOutput();
     } catch (const OutputFailed& e) {
