@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 namespace zunta {
 namespace {
@@ -29,14 +30,19 @@ void WriteLine(const std::string& text) {
 }
 
 void Print(const char* format, ...) {
+    // Formatted first and written through Write: not every C library's printf reports a failed write.
     std::va_list arguments;
     va_start(arguments, format);
-    errno = 0;
-    const int written = std::vfprintf(stdout, format, arguments);
+    std::va_list again;
+    va_copy(again, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, arguments);
     va_end(arguments);
-    if (written < 0) {
-        Fail();
+    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0) {
+        std::vsnprintf(&text[0], text.size() + 1, format, again);
     }
+    va_end(again);
+    Write(text.data(), text.size());
 }
 
 void FlushOutput() {

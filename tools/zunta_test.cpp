@@ -395,11 +395,13 @@ void ExpectSameAsReader(const json& info, const std::string& path) {
     for (const char* key : kKeys) {
         LPCTSTR value = reader.QueryValue(key);
         EXPECT_EQ(strings.contains(key), value != nullptr) << key;
-        bool ascii = value != nullptr;
-        for (const char* p = value; p && *p; ++p) {
-            ascii = ascii && static_cast<unsigned char>(*p) < 0x80;
-        }
-        if (ascii) { // beyond ASCII, the tool writes the platform's narrow text as UTF-8
+        const auto ascii = [](const std::string& text) {
+            return std::all_of(text.begin(), text.end(),
+                               [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        };
+        // Beyond ASCII, the reader's narrow text is the code page's (question marks where that has no
+        // character) and the tool's is the string whole, in UTF-8.
+        if (value != nullptr && ascii(value) && ascii(strings.at(key))) {
             EXPECT_EQ(strings.at(key), value) << key;
         }
     }
