@@ -964,6 +964,36 @@ TEST(Zunta, StandardInputThatCannotBeRead) {
     }
 }
 
+// The manual page's example of a list from find runs as written on the system the package is for, where the
+// library is installed under /usr/lib: here, on the build's own library folder.
+TEST(Zunta, TheManualsListExampleFindsTheLibrary) {
+    std::ifstream manual(QZ_TOOLS_SOURCE "/zunta.1");
+    std::string example;
+    for (std::string line; std::getline(manual, line);) {
+        if (line.rfind(".B find ", 0) == 0) {
+            example = line.substr(3);
+        }
+    }
+    ASSERT_FALSE(example.empty());
+    const auto replaceAll = [&](const std::string& from, const std::string& to) {
+        for (size_t at = example.find(from); at != std::string::npos;
+             at = example.find(from, at + to.size())) {
+            example.replace(at, from.size(), to);
+        }
+    };
+    replaceAll("\\-", "-");
+    replaceAll("\\(aq", "'");
+    example = example.substr(0, example.find(" | jq")); // the JSON lines themselves
+    const std::string module = QZ_MODULE_PATH;
+    replaceAll("/usr/lib ", module.substr(0, module.rfind('/')) + " ");
+    replaceAll("| zunta ", "| " + qztest::TargetCommandLine(QZ_ZUNTA) + " ");
+    const ProcessResult r = qztest::RunHostProcess("/bin/sh", {"-c", example});
+    EXPECT_EQ(r.status, 0) << example << "\n" << r.err;
+    const std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 1u) << example;
+    EXPECT_EQ(json::parse(lines[0])["fixed"]["file_version"], QZ_VERSION_DOTTED);
+}
+
 // A reader that goes away ends the tool at the first write that fails, where SIGPIPE is ignored too: it
 // does not read on to the end of its input.
 TEST(Zunta, AReaderThatLeavesEndsTheTool) {
