@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32.h"
+
 class CWinFileInfo;
 
 namespace zunta {
@@ -18,9 +20,10 @@ std::string ModuleFilePath(); // ModuleFile.cpp, the same on every target
 // Names and paths are UTF-8 on Windows too (the tool's own encoding, and JSON's); the functions below turn
 // them into what the system takes.
 
-// A file's path as the user should see it: on Linux with links and dots resolved (the loader names the
-// module by its SONAME link), the path itself where it cannot be resolved; on Windows as the loader gave it.
-std::string ResolvedFilePath(const std::string& path);
+// The file of a loaded module as the user should see it: on Linux with links and dots resolved (the loader
+// names the module by its SONAME link), the loader's path itself where it cannot be resolved; on Windows the
+// loader's full path, taken wide. Empty when the loader cannot tell.
+std::string ModuleFileName(HMODULE module);
 
 // The command line's arguments in UTF-8: on Linux argv as it is (its bytes are the names and texts); on
 // Windows as the system holds the command line, in UTF-16, and not as the ANSI code page's argv carries it.

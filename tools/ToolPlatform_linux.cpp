@@ -18,9 +18,14 @@
 
 namespace zunta {
 
-std::string ResolvedFilePath(const std::string& path) {
+std::string ModuleFileName(HMODULE module) {
+    char path[PATH_MAX];
+    const DWORD length = GetModuleFileNameA(module, path, sizeof path);
+    if (length == 0 || length >= sizeof path) {
+        return {}; // none, or cut short
+    }
     char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) ? resolved : path;
+    return realpath(path, resolved) ? resolved : std::string(path, length);
 }
 
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {

@@ -207,8 +207,22 @@ std::string WriteFailureReason(int error) {
     return std::strerror(error != 0 ? error : EIO);
 }
 
-std::string ResolvedFilePath(const std::string& path) {
-    return path; // the loader's own full path
+std::string ModuleFileName(HMODULE module) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) { // a path longer than MAX_PATH is cut short: the room grows until it is not
+        const DWORD length = GetModuleFileNameW(module, &path[0], static_cast<DWORD>(path.size()));
+        if (length == 0) {
+            return {};
+        }
+        if (length < path.size()) {
+            path.resize(length);
+            return ToUtf8(path);
+        }
+        if (path.size() >= 32768) {
+            return {};
+        }
+        path.resize(path.size() * 2);
+    }
 }
 
 std::string FileAddressOf(const std::string& path) {

@@ -32,7 +32,9 @@ bool VersionLine(std::string& text) {
     const std::string module = ModuleFilePath();
     CWinFileInfo reader;
     DWORD ms = 0, ls = 0;
-    if (module.empty() || !reader.OpenWinFile(module.c_str()) || !reader.GetFileVersion(ms, ls)) {
+    std::string problem;
+    const std::string readerPath = module.empty() ? std::string() : ReaderPath(module, problem);
+    if (readerPath.empty() || !reader.OpenWinFile(readerPath.c_str()) || !reader.GetFileVersion(ms, ls)) {
         text = "zunta: cannot read the version resource of the module" +
                (module.empty() ? "" : " " + Shown(module));
         return false;
