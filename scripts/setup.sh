@@ -12,8 +12,11 @@
 # Then each target its own: the native Linux targets GTK 3, WebKitGTK, Xvfb, the peers of the tests and
 # benchmarks, matplotlib for the pictures of the benchmarks' results, and a 32-bit wine with the i686
 # compiler (the reference the version calls are checked against);
-# the Windows targets their mingw compiler, wine and groff (the zip's manual as text); the arm64 target its cross compiler and qemu-user, and
-# no wine. The i386 architecture is added only when a target needs the 32-bit wine.
+# the Windows targets their mingw compiler, wine and groff (the zip's manual as text); the arm64 target its
+# cross compiler and qemu-user, and no wine. The i386 architecture is added only when a target needs the
+# 32-bit wine.
+# The native Linux targets also get the de_DE.UTF-8 locale, which the window tests run a host in to show that
+# a window leaves the host's locale as it was.
 set -euo pipefail
 
 common=(
@@ -31,12 +34,19 @@ linux_native=(
 )
 
 packages=("${common[@]}")
+host_locale=
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(linux linux-asan linux-tsan windows-i686 windows-x64 linux-arm64 fuzz docs format)
 for target in "${targets[@]}"; do
     case $target in
-    linux) packages+=("${linux_native[@]}") ;;
-    linux-asan | linux-tsan) packages+=("${linux_native[@]}" libclang-rt-14-dev) ;;
+    linux)
+        packages+=("${linux_native[@]}" locales)
+        host_locale=de_DE.UTF-8
+        ;;
+    linux-asan | linux-tsan)
+        packages+=("${linux_native[@]}" locales libclang-rt-14-dev)
+        host_locale=de_DE.UTF-8
+        ;;
     windows-i686) packages+=(g++-mingw-w64-i686-posix wine wine32:i386 xvfb xauth groff-base) ;;
     windows-x64) packages+=(g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth groff-base) ;;
     linux-arm64) packages+=(g++-aarch64-linux-gnu qemu-user) ;;
@@ -50,20 +60,28 @@ for target in "${targets[@]}"; do
     esac
 done
 
+SUDO=
+[ "$(id -u)" -eq 0 ] || SUDO=sudo
+
 missing=()
 for p in "${packages[@]}"; do
     [[ " ${missing[*]} " == *" $p "* ]] && continue
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if [ ${#missing[@]} -eq 0 ]; then
-    exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+    if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+        $SUDO dpkg --add-architecture i386
+    fi
+    echo "setup: installing ${missing[*]}"
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-SUDO=
-[ "$(id -u)" -eq 0 ] || SUDO=sudo
-if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
-    $SUDO dpkg --add-architecture i386
+# A locale is generated once it is enabled in /etc/locale.gen, which keeps it through later runs of locale-gen.
+if [ -n "$host_locale" ] && ! locale -a 2>/dev/null | grep -qix "${host_locale/UTF-8/utf8}"; then
+    echo "setup: generating the locale $host_locale"
+    if ! grep -qx "$host_locale UTF-8" /etc/locale.gen; then
+        echo "$host_locale UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null
+    fi
+    $SUDO locale-gen >/dev/null
 fi
-echo "setup: installing ${missing[*]}"
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

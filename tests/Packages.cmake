@@ -183,7 +183,9 @@ elseif(STEP STREQUAL "headers")
         else()
             file(READ ${prefix}/include/Quorvel_Zunta/${text_file} text)
         endif()
-        string(REGEX MATCHALL "[A-Za-z0-9_]+(/[A-Za-z0-9_]+)*/[A-Za-z0-9_]+\\.h" named "${text}")
+        # Whole names only: a page such as x.html names no header.
+        string(REGEX MATCHALL "[A-Za-z0-9_]+(/[A-Za-z0-9_]+)*/[A-Za-z0-9_]+\\.h[A-Za-z0-9_]*" named "${text}")
+        list(FILTER named INCLUDE REGEX "\\.h$")
         foreach(header IN LISTS named)
             if(NOT header IN_LIST found AND NOT header IN_LIST OTHER_TARGET_HEADERS)
                 list(APPEND unreachable "${header} (named in ${text_file})")
@@ -376,9 +378,10 @@ elseif(STEP STREQUAL "pkgconfig")
         -o ${WORK_DIR}/pkgconfig/host${exe} ${flags})
     run_target("the host program" ${WORK_DIR}/pkgconfig/host${exe})
     check_host_output()
+    # A copy, as a host takes it, compiled with pkg-config's flags alone.
+    file(COPY ${SOURCE_DIR}/docs/examples/guide_example.cpp DESTINATION ${WORK_DIR}/pkgconfig)
     run("compiling the guide's example with pkg-config's flags" ${CXX} -std=c++17
-        ${SOURCE_DIR}/docs/examples/guide_example.cpp "-DGUIDE_EXPECTED_VERSION=\"${modversion}\""
-        -o ${WORK_DIR}/pkgconfig/guide_example${exe} ${flags})
+        ${WORK_DIR}/pkgconfig/guide_example.cpp -o ${WORK_DIR}/pkgconfig/guide_example${exe} ${flags})
     run_guide_example(${WORK_DIR}/pkgconfig)
 
 elseif(STEP STREQUAL "install-prefix")
