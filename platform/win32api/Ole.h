@@ -181,7 +181,7 @@ struct VARIANT {
         Record brecVal;
     };
 };
-static_assert(sizeof(VARIANT) == 8 + 2 * sizeof(PVOID), "a VARIANT is 16 bytes on 32-bit targets, 24 on 64-bit");
+static_assert(sizeof(VARIANT) == 8 + 2 * sizeof(PVOID), "VARIANT keeps the platform's layout");
 typedef VARIANT VARIANTARG;
 typedef VARIANT* LPVARIANT;
 
