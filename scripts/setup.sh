@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
 # Installs what the project needs on Debian 12, as root, idempotently, for the targets named (presets:
-# linux, linux-asan, linux-tsan, windows-i686, windows-x64, linux-arm64, fuzz; `docs` and `format` for the
-# API reference and the format check; no name: all of them).
+# linux, linux-clang, linux-asan, linux-tsan, windows-i686, windows-x64, linux-arm64, fuzz; `docs` and
+# `format` for the API reference and the format check; no name: all of them).
 #   Usage: scripts/setup.sh [TARGET...]
 # Every target gets the build tools (Debian 12's CMake 3.25 runs the presets' workflows), GoogleTest both
-# prebuilt (the native builds link it) and as sources (the cross and sanitizer builds build it in the tree,
-# cmake/Testing.cmake), the header-only argument parser and JSON writer of the zunta tool (found through
+# prebuilt (the native builds link it) and as sources (the cross builds and the libc++ build build it in the
+# tree, cmake/Testing.cmake), the header-only argument parser and JSON writer of the zunta tool (found through
 # their CMake packages), the mingw resource compiler and linkers and llvm's resource converter (the version
 # fixtures are PE files on every target) and the Debian tools that the package tests run (dpkg-shlibdeps,
 # lintian).
 # Then each target its own: the native Linux targets GTK 3, WebKitGTK, Xvfb, the peers of the tests and
 # benchmarks, matplotlib for the pictures of the benchmarks' results, and a 32-bit wine with the i686
-# compiler (the reference the version calls are checked against);
-# the Windows targets their mingw compiler, wine and groff (the zip's manual as text); the arm64 target its
-# cross compiler and qemu-user, and no wine. The i386 architecture is added only when a target needs the
-# 32-bit wine.
+# compiler (the reference the version calls are checked against); linux and linux-clang clang with libc++
+# besides (the linux-clang tree's compiler, and in both trees the second compiler of the installed headers'
+# test); the Windows targets their mingw compiler, wine and groff (the zip's manual as text); the arm64
+# target its cross compiler and qemu-user, and no wine. The i386 architecture is added only when a target
+# needs the 32-bit wine.
 # The native Linux targets also get the de_DE.UTF-8 locale, which the window tests run a host in to show that
 # a window leaves the host's locale as it was.
 set -euo pipefail
@@ -32,15 +33,16 @@ linux_native=(
     python3-pefile python3-matplotlib libabsl-dev libconcurrentqueue-dev
     "${wine_reference[@]}"
 )
+clang_libcxx=(clang libc++-dev libc++abi-dev)
 
 packages=("${common[@]}")
 host_locale=
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(linux linux-asan linux-tsan windows-i686 windows-x64 linux-arm64 fuzz docs format)
+[ ${#targets[@]} -gt 0 ] || targets=(linux linux-clang linux-asan linux-tsan windows-i686 windows-x64 linux-arm64 fuzz docs format)
 for target in "${targets[@]}"; do
     case $target in
-    linux)
-        packages+=("${linux_native[@]}" locales)
+    linux | linux-clang)
+        packages+=("${linux_native[@]}" "${clang_libcxx[@]}" locales)
         host_locale=de_DE.UTF-8
         ;;
     linux-asan | linux-tsan)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test: Linux (Release), Linux under AddressSanitizer + UndefinedBehaviorSanitizer,
+# Builds and runs every test: Linux (Release), Linux built with clang and libc++ (but the long tests, label
+# soak, which the Release build runs), Linux under AddressSanitizer + UndefinedBehaviorSanitizer,
 # Linux under ThreadSanitizer, the 32- and 64-bit Windows DLLs under wine (each with its packages), Linux on
 # 64-bit ARM under qemu-user (with its packages), the API reference (doxygen, warnings as errors), a check of
 # the sources' format, and a short run of every fuzz target.
@@ -8,7 +9,7 @@
 # Exits non-zero if any of them fails; every configuration runs even when an earlier one failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-all=(linux linux-asan linux-tsan windows-i686 windows-x64 linux-arm64 docs format fuzz)
+all=(linux linux-clang linux-asan linux-tsan windows-i686 windows-x64 linux-arm64 docs format fuzz)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 for target in "${targets[@]}"; do
@@ -56,7 +57,7 @@ run_preset() {
 
 wanted() { [[ " ${targets[*]} " == *" $1 "* ]]; }
 
-for preset in linux linux-asan linux-tsan windows-i686 windows-x64 linux-arm64; do
+for preset in linux linux-clang linux-asan linux-tsan windows-i686 windows-x64 linux-arm64; do
     if wanted "$preset"; then
         run_preset "$preset"
     fi

@@ -14,6 +14,9 @@
 #   tool         the packaged zunta tool: --version, and (deb, with a display) a picture through its module
 #   old-standard a C++14 host is told that the headers need C++17: warned where CMake compiles it as C++17
 #                anyway, refused where it would not, and by the headers themselves without CMake
+#   standards    (the build machine's own target) every installed header in one host translation unit,
+#                compiled by each of HOST_COMPILERS at C++17, C++20 and C++23 with -Wall -Wextra -Wpedantic
+#                -Werror
 #   find-routes  (zip) the other ways README gives a cross host to find the unzipped package
 #   terms        the project's terms (TERMS): the Debian packages' copyright file in Debian's machine-readable
 #                format, the zip's TERMS.txt with its README (which names every file of bin) and the manual
@@ -23,13 +26,17 @@
 # Every compile sees the scratch root and the system only, never the source tree's headers.
 #
 # Inputs: STEP, KIND (deb or zip), SOURCE_DIR, BUILD_DIR, WORK_DIR, VERSION, MAJOR, MINOR, ARCH (Debian's name),
-# PROCESSOR, LIBDIR (the library folder under the prefix), CXX (the target's compiler), CPACK,
+# PROCESSOR, LIBDIR (the library folder under the prefix), CXX (the target's compiler), CXX_FLAGS (the build
+# tree's C++ flags, which a compile spelled out here passes too: -stdlib=libc++ for a libc++ tree), CPACK,
 # HEADER_LIST (a file of the expected include paths), OTHER_TARGET_HEADERS (headers that only other targets
 # install, which the installed ones name for those targets), MODULE_FOLDER (the modules' folder under the library
 # folder), OBJDUMP (the target's), MULTIARCH (the target's Debian triplet), WINDOWS (the library makes windows), LAUNCHER (how a program of the target
-# is started here, words joined by '|'; empty: as it is), and for zip or a cross build TOOLCHAIN (the host's
-# toolchain file).
+# is started here, words joined by '|'; empty: as it is), TOOLCHAIN (the tree's toolchain file, which a host
+# is configured with too; none for a native g++ tree), and for standards HOST_COMPILERS (each a compiler and
+# its options, words joined by '|').
 cmake_minimum_required(VERSION 3.25)
+
+separate_arguments(cxx_flags UNIX_COMMAND "${CXX_FLAGS}")
 
 set(root ${WORK_DIR}/root)
 if(KIND STREQUAL "deb")
@@ -374,13 +381,13 @@ elseif(STEP STREQUAL "pkgconfig")
     message("pkg-config: ${out}")
     file(REMOVE_RECURSE ${WORK_DIR}/pkgconfig)
     file(MAKE_DIRECTORY ${WORK_DIR}/pkgconfig)
-    run("compiling the host with pkg-config's flags" ${CXX} -std=c++17 ${SOURCE_DIR}/tests/host/host.cpp
-        -o ${WORK_DIR}/pkgconfig/host${exe} ${flags})
+    run("compiling the host with pkg-config's flags" ${CXX} ${cxx_flags} -std=c++17
+        ${SOURCE_DIR}/tests/host/host.cpp -o ${WORK_DIR}/pkgconfig/host${exe} ${flags})
     run_target("the host program" ${WORK_DIR}/pkgconfig/host${exe})
     check_host_output()
     # A copy, as a host takes it, compiled with pkg-config's flags alone.
     file(COPY ${SOURCE_DIR}/docs/examples/guide_example.cpp DESTINATION ${WORK_DIR}/pkgconfig)
-    run("compiling the guide's example with pkg-config's flags" ${CXX} -std=c++17
+    run("compiling the guide's example with pkg-config's flags" ${CXX} ${cxx_flags} -std=c++17
         ${WORK_DIR}/pkgconfig/guide_example.cpp -o ${WORK_DIR}/pkgconfig/guide_example${exe} ${flags})
     run_guide_example(${WORK_DIR}/pkgconfig)
 
@@ -401,8 +408,8 @@ elseif(STEP STREQUAL "install-prefix")
     endif()
     run("pkg-config --cflags --libs" pkg-config --cflags --libs quorvel-zunta)
     separate_arguments(flags UNIX_COMMAND "${out}")
-    run("compiling the host with pkg-config's flags and the rpath" ${CXX} -std=c++17 ${SOURCE_DIR}/tests/host/host.cpp
-        -o ${WORK_DIR}/opt/host ${flags} -Wl,-rpath,${opt_libdir})
+    run("compiling the host with pkg-config's flags and the rpath" ${CXX} ${cxx_flags} -std=c++17
+        ${SOURCE_DIR}/tests/host/host.cpp -o ${WORK_DIR}/opt/host ${flags} -Wl,-rpath,${opt_libdir})
     string(REPLACE "|" ";" launcher "${LAUNCHER}")
     run("the host program" ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH LD_DEBUG=libs ${launcher}
         ${WORK_DIR}/opt/host)
@@ -440,7 +447,8 @@ elseif(STEP STREQUAL "tool")
 elseif(STEP STREQUAL "old-standard")
     # Asked for in CMAKE_CXX_STANDARD and CMAKE_CXX_FLAGS, C++14 gives way to the targets' cxx_std_17: the
     # host is warned, and builds and runs as C++17.
-    build_host(${WORK_DIR}/old-standard/raised -DCMAKE_CXX_STANDARD=14 -DCMAKE_CXX_FLAGS=-std=c++14)
+    string(STRIP "${CXX_FLAGS} -std=c++14" old_flags)
+    build_host(${WORK_DIR}/old-standard/raised -DCMAKE_CXX_STANDARD=14 "-DCMAKE_CXX_FLAGS=${old_flags}")
     string(REGEX REPLACE "[ \n]+" " " said "${err}") # CMake wraps long messages
     string(CONCAT warning "Quorvel_Zunta needs C\\+\\+17 or later, but this project asks for an older standard "
                           "\\(CMAKE_CXX_STANDARD is 14; -std=c\\+\\+14 is in CMAKE_CXX_FLAGS\\)")
@@ -480,12 +488,62 @@ elseif(STEP STREQUAL "old-standard")
                    "target_link_libraries(old PRIVATE Quorvel_Zunta::Quorvel_Zunta)\n"
                    "target_compile_options(old PRIVATE -std=c++14)\n")
     # A host without CMake: the headers say it themselves.
-    execute_process(COMMAND ${CXX} -std=c++14 -fsyntax-only -I ${prefix}/include/Quorvel_Zunta
+    execute_process(COMMAND ${CXX} ${cxx_flags} -std=c++14 -fsyntax-only -I ${prefix}/include/Quorvel_Zunta
                             ${SOURCE_DIR}/tests/host/host.cpp
                     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     string(REGEX MATCH "error: [^\n]*" first "${err}")
-    if(NOT rc OR NOT first MATCHES "#error \"?Quorvel_Zunta needs C\\+\\+17 or later")
+    # g++ writes `error: #error "text"`, clang `error: "text"`.
+    if(NOT rc OR NOT first MATCHES "error: (#error )?\"?Quorvel_Zunta needs C\\+\\+17 or later")
         message(FATAL_ERROR "compiled as C++14, the first error is not the headers' own:\n${err}")
+    endif()
+
+elseif(STEP STREQUAL "standards")
+    # The test writes the list of includes; tests/host/every_header.cpp adds a host's own classes.
+    set(dir ${WORK_DIR}/standards)
+    file(REMOVE_RECURSE ${dir})
+    file(STRINGS ${HEADER_LIST} headers)
+    set(includes "")
+    foreach(header IN LISTS headers)
+        string(APPEND includes "#include <${header}>\n")
+    endforeach()
+    file(WRITE ${dir}/every_installed_header.h "${includes}")
+    set(failures "")
+    set(passed)
+    foreach(compiler IN LISTS HOST_COMPILERS)
+        string(REPLACE "|" ";" options "${compiler}")
+        list(POP_FRONT options name)
+        find_program(program ${name} NO_CACHE)
+        if(NOT program)
+            string(APPEND failures "${name}: not found (scripts/setup.sh linux installs it)\n")
+            continue()
+        endif()
+        foreach(standard IN ITEMS c++17 c++20 c++23)
+            # A compiler that predates the name knows the standard as c++2b (clang 14).
+            if(standard STREQUAL "c++23")
+                execute_process(COMMAND ${program} ${options} -std=c++23 -fsyntax-only -x c++ /dev/null
+                                RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+                if(rc)
+                    set(standard c++2b)
+                endif()
+            endif()
+            string(JOIN " " what ${name} ${options} -std=${standard})
+            execute_process(COMMAND ${program} ${options} -std=${standard} -Wall -Wextra -Wpedantic -Werror
+                                    -I ${prefix}/include/Quorvel_Zunta -I ${dir}
+                                    -c ${SOURCE_DIR}/tests/host/every_header.cpp -o ${dir}/${name}-${standard}.o
+                            RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+            if(rc)
+                string(APPEND failures "${what}:\n${out}${err}\n")
+            else()
+                list(APPEND passed "${what}")
+            endif()
+        endforeach()
+        unset(program)
+    endforeach()
+    list(LENGTH headers count)
+    list(JOIN passed ", " passed)
+    message("${count} installed headers compiled cleanly by: ${passed}")
+    if(failures)
+        message(FATAL_ERROR "the installed headers fail in a host:\n${failures}")
     endif()
 
 elseif(STEP STREQUAL "find-routes")
