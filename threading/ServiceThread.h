@@ -33,7 +33,7 @@
 /// the platform/win32api/Threads.h header describes): none of its code runs any more, nothing is unwound (no
 /// destructor of its frames runs, no `catch (...)` of an override sees anything) and its stop event never
 /// runs. What the worker held stays as it was: a CThreadLock it held stays held for good, and what its frames
-/// owned is never freed. The worker's stack stays mapped for the rest of the process.
+/// owned is never freed. The worker's stack is given back once it has gone.
 #pragma once
 
 #include "platform/ModuleExport.h"

@@ -1,14 +1,14 @@
-// Threads of the Linux layer (platform/win32api/Threads.h): _beginthreadex over detached pthreads, the end
-// of a thread, and TerminateThread, which ends a thread wherever it is.
+// Threads of the Linux layer (platform/win32api/Threads.h): _beginthreadex over pthreads, the end of a
+// thread, and TerminateThread, which ends a thread wherever it is.
 //
 // How a thread is ended by force. TerminateThread marks the thread, wakes the layer's wait it may be in and
 // sends it the layer's signal (TerminateSignal()). The thread ends (EndTerminatedThread) in whichever place
 // comes first: the signal's handler, when the thread is outside the layer's regions (LayerCall); the end of
 // the outermost region it is in; or a layer wait, which the wake-up ends. Ending is the exit system call of
-// this one thread: nothing is unwound and no more of its code runs, and its stack stays mapped, as Windows
-// leaves a terminated thread's stack. The terminating thread sees the thread's phase turn to kEnded and does
-// what the thread's own exit would have done (FinishThread): it closes the message queue, drops the
-// thread's thread-local references and signals the handle with the exit code.
+// this one thread: nothing is unwound and no more of its code runs. The terminating thread sees the thread's
+// phase turn to kEnded and does what the thread's own exit would have done (FinishThread): it closes the
+// message queue, drops the thread's thread-local references and signals the handle with the exit code; then
+// it joins the thread, which gives its stack back (JoinEnded).
 #include "platform/layer/internal/InjectedFaults.h"
 #include "platform/layer/internal/KernelObjects.h"
 #include "platform/layer/internal/MessageQueues.h"
@@ -22,8 +22,13 @@
 #include <exception>
 #include <linux/futex.h>
 #include <new>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#if defined(__SANITIZE_THREAD__)
+#include <dlfcn.h>
+#endif
 
 using namespace qz::layer_internal;
 
@@ -57,6 +62,148 @@ void InstallTerminateHandler() {
         return sigaction(TerminateSignal(), &action, nullptr) == 0;
     }();
     (void)installed;
+}
+
+// Every thread runs on a stack the layer maps (guard page below), so that each thread's descriptor, which
+// the C library keeps at the stack's top, starts fresh: a descriptor that the C library took back from a
+// thread ended by force and handed to a new thread would still hold the ended thread's thread-specific
+// values (pthread_setspecific), which only a thread's own exit clears.
+//
+// Taking a thread back. A raw exit skips all of the C library's end of a thread, but the kernel still clears
+// the thread's id in its descriptor as the thread leaves (the C library creates threads with
+// CLONE_CHILD_CLEARTID on it), which is all a join waits for. So threads are created joinable: the
+// terminator joins a thread it ended, which takes it off the C library's list of threads and frees its
+// thread-local storage, and then unmaps its stack; a thread that ended itself by force cannot join itself,
+// and is left listed in g_unreaped, for the next _beginthreadex or TerminateThread to join. A thread that
+// leaves by its ordinary way detaches itself, so that the C library frees its descriptor as it goes, and has
+// the kernel clear `running` instead as it leaves (set_tid_address): its stack is listed too, and unmapped
+// once that word is 0.
+} // namespace
+
+struct qz::layer_internal::ThreadStack {
+    ThreadStack* next = nullptr; // in g_unreaped
+    void* base = nullptr;        // the whole mapping, guard included
+    size_t size = 0;
+    size_t guard = 0;
+    pthread_t thread{};   // written by the thread as it starts
+    bool joinable = true; // false once the thread has detached itself on its ordinary way out
+    int running = 1;      // cleared by the kernel once a detached thread has gone
+};
+
+namespace {
+
+size_t RoundUp(size_t bytes, size_t unit) {
+    return (bytes + unit - 1) / unit * unit;
+}
+
+// A stack of the requested size (0: the process's default thread stack size), with the default guard.
+ThreadStack* MapStack(size_t requested) {
+    size_t size = 0;
+    size_t guard = 0;
+    pthread_attr_t defaults;
+    if (pthread_getattr_default_np(&defaults) == 0) {
+        pthread_attr_getstacksize(&defaults, &size);
+        pthread_attr_getguardsize(&defaults, &guard);
+        pthread_attr_destroy(&defaults);
+    }
+    if (requested != 0 || size == 0) {
+        size = std::max<size_t>(requested, PTHREAD_STACK_MIN);
+    }
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    size = RoundUp(size, page);
+    guard = RoundUp(std::max(guard, page), page);
+    ThreadStack* stack = new (std::nothrow) ThreadStack;
+    if (!stack) {
+        return nullptr;
+    }
+    void* base =
+        mmap(nullptr, guard + size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (base == MAP_FAILED) {
+        delete stack;
+        return nullptr;
+    }
+    mprotect(base, guard, PROT_NONE);
+    stack->base = base;
+    stack->size = guard + size;
+    stack->guard = guard;
+    return stack;
+}
+
+void UnmapStack(ThreadStack* stack) {
+    munmap(stack->base, stack->size);
+    delete stack;
+}
+
+using JoinFunction = int (*)(pthread_t, void**);
+
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer's join waits until the thread has gone through the sanitizer's own thread end, which a raw
+// exit skips: the C library's join, which waits for the kernel only, is the one to call. And the sanitizer
+// still counts such a thread as running, reading its state in the thread's thread-local storage (at the top
+// of its stack) for as long as the process lives: that stack stays mapped.
+JoinFunction LibraryFunction(const char* name) {
+    return reinterpret_cast<JoinFunction>(dlsym(RTLD_NEXT, name));
+}
+int JoinEnded(pthread_t thread) {
+    static const JoinFunction join = LibraryFunction("pthread_join");
+    return join(thread, nullptr);
+}
+int TryJoinEnded(pthread_t thread) {
+    static const JoinFunction tryJoin = LibraryFunction("pthread_tryjoin_np");
+    return tryJoin(thread, nullptr);
+}
+void GiveBackEndedStack(ThreadStack* stack) {
+    delete stack;
+}
+#else
+int JoinEnded(pthread_t thread) {
+    return pthread_join(thread, nullptr);
+}
+int TryJoinEnded(pthread_t thread) {
+    return pthread_tryjoin_np(thread, nullptr);
+}
+// The stack of a thread ended by force, once it has been joined.
+void GiveBackEndedStack(ThreadStack* stack) {
+    UnmapStack(stack);
+}
+#endif
+
+std::mutex g_unreapedLock;
+ThreadStack* g_unreaped = nullptr; // guarded by g_unreapedLock
+
+// Gives back the stacks of the listed threads that have gone by now; those still on their way stay listed.
+void ReapEndedThreads() {
+    std::lock_guard<std::mutex> guard(g_unreapedLock);
+    for (ThreadStack** link = &g_unreaped; *link;) {
+        ThreadStack* stack = *link;
+        const bool gone = stack->joinable ? TryJoinEnded(stack->thread) == 0
+                                          : __atomic_load_n(&stack->running, __ATOMIC_ACQUIRE) == 0;
+        if (gone) {
+            *link = stack->next;
+            if (stack->joinable) {
+                GiveBackEndedStack(stack);
+            } else {
+                UnmapStack(stack);
+            }
+        } else {
+            link = &stack->next;
+        }
+    }
+}
+
+// Lists the calling thread's stack, to be given back once the thread has gone.
+void LeaveForReaping(ThreadStack* stack) {
+    std::lock_guard<std::mutex> guard(g_unreapedLock);
+    stack->next = g_unreaped;
+    g_unreaped = stack;
+}
+
+// The calling thread, on its ordinary way out, lets the C library free it as it goes and lists its stack.
+void LeaveOrdinarily(ThreadStack* stack) {
+    stack->joinable = false;
+    pthread_detach(pthread_self());
+    syscall(SYS_set_tid_address, &stack->running);
+    LeaveForReaping(stack);
 }
 
 // What the end of a thread leaves to do, once it can run no more of its code: the queue goes before the
@@ -97,6 +244,7 @@ void* ThreadMain(void* parameter) {
         self->messages = AdoptOwnQueue(self->queue, self->id);
         std::lock_guard<std::mutex> guard(self->waitLock);
         self->thread = pthread_self();
+        self->stack->thread = self->thread;
         self->started = true;
     }
     // The termination signal is delivered to every thread of the layer, whatever mask it inherited.
@@ -116,8 +264,10 @@ void* ThreadMain(void* parameter) {
         self->phase.store(kExiting);
     }
     syscall(SYS_futex, &self->phase, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+    ThreadStack* stack = self->stack;
     t_state.self = nullptr;
     FinishThread(self);
+    LeaveOrdinarily(stack); // from kExiting on, nobody joins it
     return nullptr;
 }
 
@@ -136,8 +286,11 @@ namespace qz::layer_internal {
 void EndTerminatedThread() {
     ThreadState& state = t_state;
     state.exiting = true;
-    // From this store on, the terminator may finish the thread: nothing of the object is touched after it.
-    state.self->phase.store(kEnded, std::memory_order_release);
+    // From this store on, the terminator may finish the thread. It holds the object until it has joined the
+    // thread, so the wake still finds it.
+    ThreadObject* self = state.self;
+    self->phase.store(kEnded, std::memory_order_release);
+    syscall(SYS_futex, &self->phase, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
     ExitThisThreadOnly();
 }
 
@@ -175,22 +328,28 @@ uintptr_t _beginthreadex(void*, unsigned stack_size, unsigned(WINAPI* start_addr
         return 0;
     }
     InstallTerminateHandler();
+    ReapEndedThreads();
 
+    ThreadStack* stack = MapStack(stack_size);
+    thread->stack = stack;
     pthread_t ignored;
     pthread_attr_t attr;
     pthread_attr_init(&attr);
-    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-    if (stack_size != 0) {
-        pthread_attr_setstacksize(&attr, std::max<size_t>(stack_size, PTHREAD_STACK_MIN));
+    if (stack) {
+        pthread_attr_setstack(&attr, static_cast<char*>(stack->base) + stack->guard,
+                              stack->size - stack->guard);
     }
     thread->refs.fetch_add(1, std::memory_order_relaxed); // the thread's own
     // The id is written before the thread runs: it may read the same variable (a worker's own id).
     if (thrdaddr) {
         *thrdaddr = thread->id;
     }
-    const int rc = pthread_create(&ignored, &attr, ThreadMain, thread);
+    const int rc = stack ? pthread_create(&ignored, &attr, ThreadMain, thread) : EAGAIN;
     pthread_attr_destroy(&attr);
     if (rc != 0) {
+        if (stack) {
+            UnmapStack(stack);
+        }
         if (thrdaddr) {
             *thrdaddr = 0; // no thread, no id
         }
@@ -218,6 +377,7 @@ BOOL WINAPI TerminateThread(HANDLE hThread, DWORD dwExitCode) {
     ThreadObject* thread = nullptr;
     {
         const LayerCall call; // the caller's own termination waits until this one is done
+        ReapEndedThreads();
         Ref object(Acquire(hThread));
         if (!object) {
             return FALSE;
@@ -233,6 +393,7 @@ BOOL WINAPI TerminateThread(HANDLE hThread, DWORD dwExitCode) {
             if (!thread->terminate.exchange(true)) {
                 thread->exitCode.store(dwExitCode, std::memory_order_relaxed);
                 t_state.exiting = true;
+                LeaveForReaping(thread->stack);
                 Release(thread); // the Ref's, which no destructor will drop now
                 FinishThread(thread);
                 ExitThisThreadOnly();
@@ -260,15 +421,16 @@ BOOL WINAPI TerminateThread(HANDLE hThread, DWORD dwExitCode) {
                 syscall(SYS_futex, thread->sleepingOn, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
             }
         }
-        // The thread ends within microseconds wherever it is; it does not wake this wait (the object may be
-        // gone by the time it could), so the wait looks again every millisecond.
-        const timespec tick{0, 1000000};
+        // The thread ends within microseconds wherever it is, and wakes this wait as it goes.
         int phase;
         while ((phase = thread->phase.load(std::memory_order_acquire)) == kRunning) {
-            syscall(SYS_futex, &thread->phase, FUTEX_WAIT_PRIVATE, kRunning, &tick, nullptr, 0);
+            syscall(SYS_futex, &thread->phase, FUTEX_WAIT_PRIVATE, kRunning, nullptr, nullptr, 0);
         }
         if (phase == kEnded) {
+            ThreadStack* stack = thread->stack;
             FinishThread(thread);
+            JoinEnded(stack->thread); // written before the thread could end (ThreadMain)
+            GiveBackEndedStack(stack);
         } else {
             WaitForEnd(thread); // it was on its way out already
         }

@@ -8,7 +8,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <fstream>
+#include <string>
 #include <thread>
+#include <time.h>
 
 namespace {
 
@@ -136,6 +139,96 @@ TEST(LayerThreads, TerminateLeavesNothingOfTheLayerBehind) {
     EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
     EXPECT_EQ(probe.reached, 2);
     CloseHandle(thread);
+}
+
+unsigned int WINAPI SleepInNanosleep(void* p) {
+    auto* probe = static_cast<Probe*>(p);
+    probe->reached = 1;
+    for (;;) {
+        timespec hour{3600, 0};
+        nanosleep(&hour, nullptr);
+    }
+}
+
+// The process's address space and resident memory, in KiB (/proc/self/status).
+struct Footprint {
+    long sizeKiB = -1;
+    long residentKiB = -1;
+};
+
+Footprint ProcessFootprint() {
+    Footprint footprint;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmSize:", 0) == 0) {
+            footprint.sizeKiB = std::stol(line.substr(7));
+        } else if (line.rfind("VmRSS:", 0) == 0) {
+            footprint.residentKiB = std::stol(line.substr(6));
+        }
+    }
+    return footprint;
+}
+
+// Ends `count` workers by force, a third of them each computing, asleep in nanosleep and in a layer wait,
+// each once it has begun its work.
+void EndWorkersByForce(int count) {
+    unsigned int(WINAPI* const starts[])(void*) = {SleepInNanosleep, BlockInWait, Compute};
+    const int kinds = kEndsPureComputation ? 3 : 2;
+    for (int i = 0; i < count; ++i) {
+        Probe probe;
+        HANDLE thread =
+            reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, starts[i % kinds], &probe, 0, nullptr));
+        ASSERT_NE(thread, nullptr) << i;
+        while (probe.reached < 1) {
+            std::this_thread::yield();
+        }
+        ASSERT_TRUE(TerminateThread(thread, 0)) << i;
+        ASSERT_TRUE(CloseHandle(thread)) << i;
+    }
+}
+
+// A forced end used to leave the worker's stack mapped, 8 MiB of address space and the pages it touched.
+// Now it is given back: after a warm-up, 10,000 forced ends leave the footprint where it was. The bounds (the
+// size of five stacks, 4 MiB resident) leave room for the noise of the test's own allocations, while a leak
+// of one stack in every 250 ends would fail them. Under an emulator or a sanitizer (the CI runs this under
+// qemu, ASan and TSan) the count is 2,000, as each start is slower there. A sanitizer keeps its own record
+// of each thread until the thread's own end, which a forced end skips: ASan's is some 110 KiB of address
+// space, nearly all resident, so under it only the address space is bounded, by a sixteenth of a stack per
+// end; TSan's points into the thread's stack, which stays mapped under it (Threads_linux.cpp), so under it
+// the ends are only made.
+TEST(LayerThreads, ForcedEndsGiveBackTheirStacks) {
+#if defined(__SANITIZE_THREAD__)
+    const int kEnds = 2000;
+    const long kSizeBoundKiB = -1;
+    const long kResidentBoundKiB = -1;
+#elif defined(__SANITIZE_ADDRESS__)
+    const int kEnds = 2000;
+    const long kSizeBoundKiB = kEnds * 512L;
+    const long kResidentBoundKiB = -1;
+#else
+#if defined(QZ_TEST_UNDER_EMULATOR)
+    const int kEnds = 2000;
+#else
+    const int kEnds = 10000;
+#endif
+    const long kSizeBoundKiB = 40L << 10;
+    const long kResidentBoundKiB = 4L << 10;
+#endif
+    EndWorkersByForce(300);
+    const Footprint before = ProcessFootprint();
+    ASSERT_GT(before.sizeKiB, 0);
+    ASSERT_GT(before.residentKiB, 0);
+    EndWorkersByForce(kEnds);
+    const Footprint after = ProcessFootprint();
+    RecordProperty("VmSizeGrowthKiB", std::to_string(after.sizeKiB - before.sizeKiB));
+    RecordProperty("VmRSSGrowthKiB", std::to_string(after.residentKiB - before.residentKiB));
+    if (kSizeBoundKiB > 0) {
+        EXPECT_LT(after.sizeKiB - before.sizeKiB, kSizeBoundKiB) << kEnds << " forced ends";
+    }
+    if (kResidentBoundKiB > 0) {
+        EXPECT_LT(after.residentKiB - before.residentKiB, kResidentBoundKiB) << kEnds << " forced ends";
+    }
 }
 
 // A thread that has blocked every signal is still ended in the layer's waits.

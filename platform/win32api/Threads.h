@@ -20,11 +20,11 @@
 //  - TerminateThread ends a thread of _beginthreadex wherever it is, as on Windows: none of its code runs
 //    after the call has returned, nothing is unwound (no destructor of its frames runs, no `catch (...)` sees
 //    anything), and its handle is signalled with the exit code. The call returns once the thread has ended
-//    (on Windows it may return a moment before). It costs what it costs on Windows: the thread's stack stays
-//    mapped for the rest of the process (a pointer into it stays valid; about 8 MiB of address space and
-//    the pages the thread touched, some 12 KiB), a lock the thread held stays held (a CRITICAL_SECTION it
-//    owned is never free again), and what its frames owned is never freed. A thread ended while inside the
-//    C library (malloc, stdio) may leave that library's lock held, as Windows warns of its heap lock.
+//    (on Windows it may return a moment before). The thread's stack and the C library's record of the
+//    thread are given back once it has gone, as on Windows (a pointer into the stack is left dangling). What
+//    it costs is what it costs on Windows: a lock the thread held stays held (a CRITICAL_SECTION it owned is
+//    never free again), and what its frames owned is never freed. A thread ended while inside the C library
+//    (malloc, stdio) may leave that library's lock held, as Windows warns of its heap lock.
 //    The layer's own calls are never cut short: a thread that is inside one when TerminateThread comes
 //    ends as it leaves it, and one that waits in one (WaitForSingleObject, GetMessageA, Sleep, a contended
 //    EnterCriticalSection) is woken and ends there. Elsewhere the layer's signal, SIGRTMIN + 3, ends it; see

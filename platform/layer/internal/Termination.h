@@ -29,8 +29,8 @@ inline bool TerminationPending() {
 }
 
 // Ends the calling thread, which TerminateThread has asked to end, at once and for good: no more of its code
-// runs, nothing is unwound, and its stack stays mapped (as on Windows, a pointer into it stays valid). The
-// terminating thread does what is left (TerminateThread). Async-signal-safe.
+// runs and nothing is unwound. The terminating thread does what is left and takes back its stack
+// (TerminateThread). Async-signal-safe.
 [[noreturn]] void EndTerminatedThread();
 
 // A call of the layer that changes shared state: a termination that comes meanwhile waits until the
