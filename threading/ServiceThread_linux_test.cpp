@@ -9,7 +9,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <ctime>
 #include <dirent.h>
+#include <pthread.h>
 #include <thread>
 
 using qz_test::Cycle;
@@ -188,6 +191,58 @@ TEST(ServiceThreadOnLinux, TerminateLeavesNothingBehind) {
             ASSERT_EQ(trace.caught, 0) << i;
             ASSERT_EQ(QzLiveKernelObjects(), live) << i;
         }
+    }
+}
+
+// A cycle that blocks every signal and then computes, or sleeps in nanosleep, until the test lets it go on.
+class BlocksEverySignal : public Worker {
+public:
+    explicit BlocksEverySignal(bool sleeps) : Worker(Start::True, Cycle::Block), sleeps_(sleeps) {}
+    ~BlocksEverySignal() override { letGo = true; }
+    std::atomic<bool> letGo{false};
+    std::atomic<int> cyclesEnded{0};
+
+private:
+    bool OnThreadRun() override {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, nullptr);
+        inCycle.Set();
+        while (!letGo) {
+            if (sleeps_) {
+                timespec millisecond{0, 1000000};
+                nanosleep(&millisecond, nullptr);
+            }
+        }
+        pthread_sigmask(SIG_UNBLOCK, &all, nullptr);
+        ++cyclesEnded;
+        return true;
+    }
+    const bool sleeps_;
+};
+
+// The layer cannot end such a worker at once: TerminateThread still returns, with the worker released; the
+// worker ends, without its stop event, once it unblocks the signal.
+TEST(ServiceThreadOnLinux, TerminateReturnsForAWorkerThatBlocksEverySignal) {
+    for (const bool sleeps : {true, false}) {
+        SCOPED_TRACE(sleeps ? "in nanosleep" : "computing");
+        const LONG live = QzLiveKernelObjects();
+        {
+            BlocksEverySignal worker(sleeps);
+            ASSERT_TRUE(worker.StartThead());
+            ASSERT_TRUE(worker.inCycle.Wait());
+            EXPECT_TRUE(worker.TerminateThread(0));
+            EXPECT_EQ(worker.GetThreadHandle(), nullptr);
+            EXPECT_EQ(worker.GetThreadID(), 0u);
+            worker.letGo = true;
+            // The worker's thread object goes once it has ended; the object must outlive that.
+            while (QzLiveKernelObjects() != live + 3) { // the worker's own three events
+                std::this_thread::yield();
+            }
+            EXPECT_EQ(worker.cyclesEnded, 0);
+            EXPECT_EQ(worker.stops, 0);
+        }
+        EXPECT_EQ(QzLiveKernelObjects(), live);
     }
 }
 

@@ -53,15 +53,19 @@ void OnTerminateSignal(int) {
     errno = saved; // a deferred termination: the thread goes on until it leaves the layer's region
 }
 
-void InstallTerminateHandler() {
-    static const bool installed = [] {
-        struct sigaction action {};
-        action.sa_handler = OnTerminateSignal;
-        sigfillset(&action.sa_mask);
-        action.sa_flags = 0; // no SA_RESTART: a wait of the layer's own sees EINTR and looks at the flag
-        return sigaction(TerminateSignal(), &action, nullptr) == 0;
-    }();
-    (void)installed;
+// Puts the layer's handler of its signal in place, if a host's handler has replaced it; true if it had to.
+bool EnsureTerminateHandler() {
+    struct sigaction current {};
+    if (sigaction(TerminateSignal(), nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
+        current.sa_handler == OnTerminateSignal) {
+        return false;
+    }
+    struct sigaction action {};
+    action.sa_handler = OnTerminateSignal;
+    sigfillset(&action.sa_mask);
+    action.sa_flags = 0; // no SA_RESTART: a wait of the layer's own sees EINTR and looks at the flag
+    sigaction(TerminateSignal(), &action, nullptr);
+    return true;
 }
 
 // Every thread runs on a stack the layer maps (guard page below), so that each thread's descriptor, which
@@ -271,12 +275,81 @@ void* ThreadMain(void* parameter) {
     return nullptr;
 }
 
-// Waits until the thread has ended, without being a termination point of the calling thread.
-void WaitForEnd(ThreadObject* thread) {
+// Waits up to that many milliseconds (INFINITE: no limit) until the thread has ended, without being a
+// termination point of the calling thread; true once it has.
+bool WaitForEnd(ThreadObject* thread, DWORD milliseconds) {
     Guard guard(thread->mutex);
-    while (!thread->signalled) {
-        pthread_cond_wait(&thread->cond, &thread->mutex);
+    return thread->WaitFor([thread] { return thread->signalled; }, milliseconds, nullptr) ==
+           Waitable::Outcome::Ready;
+}
+
+// How long TerminateThread waits for a thread that is still running, and what it then leaves to a finisher.
+constexpr DWORD kTerminateWaitMilliseconds = 2000;
+
+// Sends the thread the layer's signal, while it runs and can be sent one.
+void SendTerminateSignal(ThreadObject* thread) {
+    std::lock_guard<std::mutex> guard(thread->waitLock);
+    if (thread->phase.load() == kRunning && thread->started) {
+        pthread_kill(thread->thread, TerminateSignal());
     }
+}
+
+// Waits until the thread that TerminateThread marked is no longer running, up to that many milliseconds
+// (INFINITE: no limit), and returns its phase. A host's handler that replaced the layer's has taken the
+// signal: the handler is put back and the signal sent again.
+int AwaitTermination(ThreadObject* thread, DWORD milliseconds) {
+    const timespec tick{0, 10 * 1000000L};
+    const timespec start = MonotonicNow();
+    for (;;) {
+        const int phase = thread->phase.load(std::memory_order_acquire);
+        const timespec now = MonotonicNow();
+        const long long waited =
+            (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000LL;
+        if (phase != kRunning || (milliseconds != INFINITE && waited >= milliseconds)) {
+            return phase;
+        }
+        // The thread ends within microseconds wherever it is, and wakes this wait as it goes.
+        syscall(SYS_futex, &thread->phase, FUTEX_WAIT_PRIVATE, kRunning, &tick, nullptr, 0);
+        if (EnsureTerminateHandler()) {
+            SendTerminateSignal(thread);
+        }
+    }
+}
+
+// What is left once a thread marked by TerminateThread is no longer running.
+void CompleteTermination(ThreadObject* thread, int phase) {
+    if (phase == kEnded) {
+        ThreadStack* stack = thread->stack;
+        FinishThread(thread);
+        JoinEnded(stack->thread); // written before the thread could end (ThreadMain)
+        GiveBackEndedStack(stack);
+    } else {
+        WaitForEnd(thread, INFINITE); // it was on its way out already, and finishes itself
+    }
+}
+
+// Takes over from a TerminateThread whose wait ran out: holds a reference to the thread, given to it, and
+// completes the termination whenever the thread ends.
+void* FinishLateTermination(void* parameter) {
+    ThreadObject* thread = static_cast<ThreadObject*>(parameter);
+    CompleteTermination(thread, AwaitTermination(thread, INFINITE));
+    Release(thread);
+    return nullptr;
+}
+
+// Starts a finisher for the thread; false if the system cannot start one.
+bool HandOverTermination(ThreadObject* thread) {
+    thread->refs.fetch_add(1, std::memory_order_relaxed); // the finisher's
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    pthread_t finisher;
+    const bool started = pthread_create(&finisher, &attr, FinishLateTermination, thread) == 0;
+    pthread_attr_destroy(&attr);
+    if (!started) {
+        thread->refs.fetch_sub(1, std::memory_order_relaxed);
+    }
+    return started;
 }
 
 } // namespace
@@ -327,7 +400,7 @@ uintptr_t _beginthreadex(void*, unsigned stack_size, unsigned(WINAPI* start_addr
         errno = ENOMEM;
         return 0;
     }
-    InstallTerminateHandler();
+    EnsureTerminateHandler();
     ReapEndedThreads();
 
     ThreadStack* stack = MapStack(stack_size);
@@ -402,14 +475,18 @@ BOOL WINAPI TerminateThread(HANDLE hThread, DWORD dwExitCode) {
             EndTerminatedThread();
         }
         if (thread->terminate.exchange(true)) {
-            WaitForEnd(thread); // another terminator came first
+            // Another terminator came first.
+            if (!WaitForEnd(thread, kTerminateWaitMilliseconds)) {
+                SetLastError(ERROR_TIMEOUT);
+                return FALSE;
+            }
             return TRUE;
         }
         thread->exitCode.store(dwExitCode, std::memory_order_relaxed);
+        EnsureTerminateHandler();
         {
             std::lock_guard<std::mutex> guard(thread->waitLock);
             if (thread->phase.load() == kRunning && thread->started) {
-                InstallTerminateHandler();
                 pthread_kill(thread->thread, TerminateSignal());
             }
             if (thread->waitingOn) {
@@ -421,19 +498,14 @@ BOOL WINAPI TerminateThread(HANDLE hThread, DWORD dwExitCode) {
                 syscall(SYS_futex, thread->sleepingOn, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
             }
         }
-        // The thread ends within microseconds wherever it is, and wakes this wait as it goes.
-        int phase;
-        while ((phase = thread->phase.load(std::memory_order_acquire)) == kRunning) {
-            syscall(SYS_futex, &thread->phase, FUTEX_WAIT_PRIVATE, kRunning, nullptr, nullptr, 0);
+        const int phase = AwaitTermination(thread, kTerminateWaitMilliseconds);
+        if (phase == kRunning && HandOverTermination(thread)) {
+            // Out of reach of the signal (it blocks it) and of the layer's calls: it ends once it reaches
+            // either, and the finisher completes its end then.
+            SetLastError(ERROR_TIMEOUT);
+            return FALSE;
         }
-        if (phase == kEnded) {
-            ThreadStack* stack = thread->stack;
-            FinishThread(thread);
-            JoinEnded(stack->thread); // written before the thread could end (ThreadMain)
-            GiveBackEndedStack(stack);
-        } else {
-            WaitForEnd(thread); // it was on its way out already
-        }
+        CompleteTermination(thread, phase == kRunning ? AwaitTermination(thread, INFINITE) : phase);
     }
     return TRUE;
 }

@@ -231,6 +231,152 @@ TEST(LayerThreads, ForcedEndsGiveBackTheirStacks) {
     }
 }
 
+// A host that handles every catchable signal, installed after its first worker (as a crash reporter does),
+// for the life of the fixture.
+class HostHandlesEverySignal : public ::testing::Test {
+protected:
+    static void OnSignal(int) {}
+    void Install() {
+        for (int signal = 1; signal <= SIGRTMAX; ++signal) {
+            struct sigaction mine {};
+            mine.sa_handler = OnSignal;
+            sigemptyset(&mine.sa_mask);
+            if (signal != SIGKILL && signal != SIGSTOP && sigaction(signal, &mine, &saved_[signal]) == 0) {
+                installed_[signal] = true;
+            }
+        }
+    }
+    void TearDown() override {
+        for (int signal = 1; signal <= SIGRTMAX; ++signal) {
+            if (installed_[signal]) {
+                sigaction(signal, &saved_[signal], nullptr);
+            }
+        }
+    }
+
+private:
+    struct sigaction saved_[_NSIG] {};
+    bool installed_[_NSIG] = {};
+};
+
+TEST_F(HostHandlesEverySignal, TerminateStillEndsComputingAndSleepingWorkers) {
+    struct Case {
+        const char* name;
+        unsigned int(WINAPI* start)(void*);
+    };
+    const Case cases[] = {{"in nanosleep", SleepInNanosleep}, {"computing", Compute}};
+    Probe first;
+    HANDLE worker = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, BlockInWait, &first, 0, nullptr));
+    ASSERT_NE(worker, nullptr);
+    Install();
+    for (const Case& c : cases) {
+        if (c.start == Compute && !kEndsPureComputation) {
+            continue;
+        }
+        SCOPED_TRACE(c.name);
+        for (int round = 0; round < 2; ++round) { // the second after the layer has put its handler back
+            Probe probe;
+            HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, c.start, &probe, 0, nullptr));
+            ASSERT_NE(thread, nullptr);
+            while (probe.reached < 1) {
+                std::this_thread::yield();
+            }
+            Install(); // again, over the layer's
+            EXPECT_TRUE(TerminateThread(thread, 5));
+            EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0);
+            EXPECT_EQ(probe.destroyed, 0);
+            CloseHandle(thread);
+        }
+    }
+    EXPECT_TRUE(TerminateThread(worker, 0));
+    CloseHandle(worker);
+}
+
+// Workers whose own code blocks every signal, then works until the test lets them unblock it.
+struct BlockedProbe : Probe {
+    std::atomic<bool> unblock{false};
+};
+
+void BlockEverySignal() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+}
+
+void UnblockEverySignal() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_UNBLOCK, &all, nullptr);
+}
+
+unsigned int WINAPI BlockedComputing(void* p) {
+    auto* probe = static_cast<BlockedProbe*>(p);
+    Sentinel sentinel{probe->destroyed};
+    BlockEverySignal();
+    probe->reached = 1;
+    while (!probe->unblock) {
+        ++probe->rounds;
+    }
+    UnblockEverySignal();
+    probe->reached = 2;
+    return 0;
+}
+
+unsigned int WINAPI BlockedInNanosleep(void* p) {
+    auto* probe = static_cast<BlockedProbe*>(p);
+    Sentinel sentinel{probe->destroyed};
+    BlockEverySignal();
+    probe->reached = 1;
+    while (!probe->unblock) {
+        timespec millisecond{0, 1000000};
+        nanosleep(&millisecond, nullptr);
+    }
+    UnblockEverySignal();
+    probe->reached = 2;
+    return 0;
+}
+
+// TerminateThread cannot reach such a worker: it returns after its bounded wait, and the worker ends, with
+// the exit code given, as soon as the signal reaches it.
+TEST(LayerThreads, TerminateReturnsForAWorkerThatBlocksEverySignal) {
+    struct Case {
+        const char* name;
+        unsigned int(WINAPI* start)(void*);
+    };
+    const Case cases[] = {{"in nanosleep", BlockedInNanosleep}, {"computing", BlockedComputing}};
+    const LONG live = QzLiveKernelObjects();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            BlockedProbe probe;
+            HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, c.start, &probe, 0, nullptr));
+            ASSERT_NE(thread, nullptr);
+            while (probe.reached < 1) {
+                std::this_thread::yield();
+            }
+            SetLastError(0);
+            EXPECT_FALSE(TerminateThread(thread, 9));
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+            EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_TIMEOUT);
+            DWORD code = 0;
+            EXPECT_TRUE(GetExitCodeThread(thread, &code));
+            EXPECT_EQ(code, STILL_ACTIVE);
+            // A second call finds the termination under way and waits as long.
+            EXPECT_FALSE(TerminateThread(thread, 10));
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+
+            probe.unblock = true;
+            EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+            EXPECT_TRUE(GetExitCodeThread(thread, &code));
+            EXPECT_EQ(code, 9u);
+            EXPECT_EQ(probe.reached, 1); // ended as the signal reached it, running nothing after
+            EXPECT_EQ(probe.destroyed, 0);
+            CloseHandle(thread);
+        }
+        WaitForLiveObjects(live); // the finisher has let go of the thread too
+    }
+}
+
 // A thread that has blocked every signal is still ended in the layer's waits.
 unsigned int WINAPI BlockSignalsThenWait(void* p) {
     sigset_t all;
