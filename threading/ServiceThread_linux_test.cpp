@@ -1,5 +1,6 @@
 // The service thread over the Linux layer: nothing leaks, handles and ids are fresh on every start, and a
 // forced termination lets the worker's code return by its ordinary paths, without its stop event.
+#include "encoding/XOREncrypt.h"
 #include "platform/layer/internal/TestSeams.h"
 #include "threading/ServiceThread.h"
 
@@ -243,6 +244,63 @@ TEST(ServiceThreadOnLinux, TerminateReturnsForAWorkerThatBlocksEverySignal) {
             EXPECT_EQ(worker.stops, 0);
         }
         EXPECT_EQ(QzLiveKernelObjects(), live);
+    }
+}
+
+// A worker whose cycle scrambles text without a pause, drawing from its thread's generator.
+class Scrambling : public CServiceThread {
+public:
+    ~Scrambling() override { TerminateThread(0); }
+    qz_test::Event scrambled; // set after the first cycle
+
+private:
+    bool OnThreadRun() override {
+        TCHAR text[512];
+        CXOREncrypt::EncryptData("the deal goes to the south seat", text, sizeof text);
+        if (++cycles_ == 1) {
+            scrambled.Set();
+        }
+        return true;
+    }
+    int cycles_ = 0;
+};
+
+// The runtime keeps the generator per thread: a worker's seeding and its forced end in the middle of its
+// draws change nothing of the host thread's draws.
+TEST(ServiceThreadOnLinux, WorkersLeaveTheHostThreadsGeneratorAlone) {
+    srand(515);
+    const int expected[3] = {rand(), rand(), rand()};
+    srand(515);
+    EXPECT_EQ(rand(), expected[0]);
+    {
+        Scrambling worker;
+        ASSERT_TRUE(worker.StartThead()); // seeds the worker's generator with the time
+        ASSERT_TRUE(worker.scrambled.Wait());
+        EXPECT_EQ(rand(), expected[1]);
+        EXPECT_TRUE(worker.TerminateThread(0));
+    }
+    EXPECT_EQ(rand(), expected[2]);
+}
+
+// A worker ended by force while it scrambles leaves nothing held that the host's own scrambling needs: each
+// round the host scrambles the same text under the same seed, and gets the same result.
+TEST(ServiceThreadOnLinux, TheHostScramblesAfterEachForcedEndOfAScramblingWorker) {
+    const char* const source = "north bids two hearts";
+    TCHAR expected[128];
+    srand(7);
+    ASSERT_GT(CXOREncrypt::EncryptData(source, expected, sizeof expected), 0);
+    for (int round = 0; round < 200; ++round) {
+        {
+            Scrambling worker;
+            ASSERT_TRUE(worker.StartThead()) << round;
+            if (round % 2 == 0) {
+                ASSERT_TRUE(worker.scrambled.Wait()) << round;
+            }
+        } // ended by force wherever it is
+        TCHAR text[128];
+        srand(7);
+        ASSERT_GT(CXOREncrypt::EncryptData(source, text, sizeof text), 0) << round;
+        ASSERT_STREQ(text, expected) << round;
     }
 }
 
