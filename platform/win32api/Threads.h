@@ -24,7 +24,10 @@
 //    thread are given back once it has gone, as on Windows (a pointer into the stack is left dangling). What
 //    it costs is what it costs on Windows: a lock the thread held stays held (a CRITICAL_SECTION it owned is
 //    never free again), and what its frames owned is never freed. A thread ended while inside the C library
-//    (malloc, stdio) may leave that library's lock held, as Windows warns of its heap lock.
+//    (malloc, stdio) may leave that library's lock held, as Windows warns of its heap lock: the process's
+//    later allocations, and its next fork, may then wait for ever. So a host ends by force only a thread that
+//    cannot be inside the allocator or stdio at that moment (one that waits in the layer's calls, or computes
+//    without allocating), and stops any other by its own means (StopThread, a flag its cycle reads).
 //    The layer's own calls are never cut short: a thread that is inside one when TerminateThread comes
 //    ends as it leaves it, and one that waits in one (WaitForSingleObject, GetMessageA, Sleep, a contended
 //    EnterCriticalSection) is woken and ends there. Elsewhere the layer's signal, SIGRTMIN + 3, ends it; see
