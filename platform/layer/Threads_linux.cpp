@@ -8,7 +8,8 @@
 // this one thread: nothing is unwound and no more of its code runs. The terminating thread sees the thread's
 // phase turn to kEnded and does what the thread's own exit would have done (FinishThread): it closes the
 // message queue, drops the thread's thread-local references and signals the handle with the exit code; then
-// it joins the thread, which gives its stack back (JoinEnded).
+// it joins the thread and gives back its stack (ThreadStack below). A thread the terminator cannot reach in
+// time is left to a finisher (HandOverTermination).
 #include "platform/layer/internal/InjectedFaults.h"
 #include "platform/layer/internal/KernelObjects.h"
 #include "platform/layer/internal/MessageQueues.h"

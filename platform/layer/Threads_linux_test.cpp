@@ -192,26 +192,23 @@ void EndWorkersByForce(int count) {
 // Now it is given back: after a warm-up, 10,000 forced ends leave the footprint where it was. The bounds (the
 // size of five stacks, 4 MiB resident) leave room for the noise of the test's own allocations, while a leak
 // of one stack in every 250 ends would fail them. Under an emulator or a sanitizer (the CI runs this under
-// qemu, ASan and TSan) the count is 2,000, as each start is slower there. A sanitizer keeps its own record
-// of each thread until the thread's own end, which a forced end skips: ASan's is some 110 KiB of address
-// space, nearly all resident, so under it only the address space is bounded, by a sixteenth of a stack per
-// end; TSan's points into the thread's stack, which stays mapped under it (Threads_linux.cpp), so under it
+// qemu, ASan and TSan) the count is 2,000, as each start is slower there, and what they keep of their own
+// for each thread sets the bounds: qemu-user keeps some 280 KiB, nearly all resident, for every thread that
+// has ended, however it ended, and ASan some 110 KiB for each one ended by force, which skips its thread
+// end; under them only the address space is bounded, by a sixteenth of a stack per end. TSan's record of a
+// thread ended by force points into its stack, which stays mapped under it (Threads_linux.cpp), so under it
 // the ends are only made.
 TEST(LayerThreads, ForcedEndsGiveBackTheirStacks) {
 #if defined(__SANITIZE_THREAD__)
     const int kEnds = 2000;
     const long kSizeBoundKiB = -1;
     const long kResidentBoundKiB = -1;
-#elif defined(__SANITIZE_ADDRESS__)
+#elif defined(__SANITIZE_ADDRESS__) || defined(QZ_TEST_UNDER_EMULATOR)
     const int kEnds = 2000;
     const long kSizeBoundKiB = kEnds * 512L;
     const long kResidentBoundKiB = -1;
 #else
-#if defined(QZ_TEST_UNDER_EMULATOR)
-    const int kEnds = 2000;
-#else
     const int kEnds = 10000;
-#endif
     const long kSizeBoundKiB = 40L << 10;
     const long kResidentBoundKiB = 4L << 10;
 #endif
