@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <fstream>
+#include <pthread.h>
 #include <string>
 #include <thread>
 #include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -395,6 +398,44 @@ TEST(LayerThreads, TerminateEndsAThreadThatBlocksSignalsInItsWait) {
     SetEvent(probe.gate);
     EXPECT_EQ(probe.reached, 1);
     CloseHandle(thread);
+}
+
+// The layer maps each thread's stack itself: of the size given (raised to the system's minimum), or of the
+// process's default thread stack size.
+TEST(LayerThreads, ThreadsRunOnStacksOfTheSizeGiven) {
+    pthread_attr_t defaults;
+    ASSERT_EQ(pthread_getattr_default_np(&defaults), 0);
+    size_t defaultSize = 0;
+    pthread_attr_getstacksize(&defaults, &defaultSize);
+    pthread_attr_destroy(&defaults);
+    const size_t minimum = PTHREAD_STACK_MIN;
+    const struct {
+        unsigned requested;
+        size_t expected;
+    } cases[] = {{0, defaultSize}, {1, minimum}, {std::max<unsigned>(1u << 20, unsigned(minimum)), 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.requested);
+        std::atomic<size_t> size{0};
+        HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(
+            nullptr, c.requested,
+            [](void* p) -> unsigned int {
+                pthread_attr_t attr;
+                size_t bytes = 0;
+                if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+                    pthread_attr_getstacksize(&attr, &bytes);
+                    pthread_attr_destroy(&attr);
+                }
+                static_cast<std::atomic<size_t>*>(p)->store(bytes);
+                return 0;
+            },
+            &size, 0, nullptr));
+        ASSERT_NE(thread, nullptr);
+        ASSERT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+        const size_t expected = c.expected != 0 ? c.expected : c.requested;
+        const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        EXPECT_EQ(size.load(), (expected + page - 1) / page * page);
+        CloseHandle(thread);
+    }
 }
 
 TEST(LayerThreads, ObjectsGoWithTheirLastUser) {
