@@ -101,19 +101,21 @@ size_t RoundUp(size_t bytes, size_t unit) {
     return (bytes + unit - 1) / unit * unit;
 }
 
-// A stack of the requested size (0: the process's default thread stack size), with the default guard.
-ThreadStack* MapStack(size_t requested) {
-    size_t size = 0;
-    size_t guard = 0;
+// The process's default thread stack size and guard.
+void DefaultStack(size_t* size, size_t* guard) {
     pthread_attr_t defaults;
     if (pthread_getattr_default_np(&defaults) == 0) {
-        pthread_attr_getstacksize(&defaults, &size);
-        pthread_attr_getguardsize(&defaults, &guard);
+        pthread_attr_getstacksize(&defaults, size);
+        pthread_attr_getguardsize(&defaults, guard);
         pthread_attr_destroy(&defaults);
     }
-    if (requested != 0 || size == 0) {
-        size = std::max<size_t>(requested, PTHREAD_STACK_MIN);
-    }
+}
+
+// A stack of that size, with the default guard below it.
+ThreadStack* MapStack(size_t size) {
+    size_t defaultSize = 0;
+    size_t guard = 0;
+    DefaultStack(&defaultSize, &guard);
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     size = RoundUp(size, page);
     guard = RoundUp(std::max(guard, page), page);
@@ -276,6 +278,43 @@ void* ThreadMain(void* parameter) {
     return nullptr;
 }
 
+// Starts the thread on a stack of its own, of the size asked for (0: the process's default), raised to the
+// system's minimum. The C library keeps the thread's static thread-local storage at the stack's top and
+// refuses (EINVAL) a stack with too little room left beside it (a sanitizer's storage takes most of a MiB):
+// a size asked for is then doubled until it fits, up to the default.
+int StartOnOwnStack(ThreadObject* thread, unsigned requested) {
+    size_t defaultSize = 0;
+    size_t guard = 0;
+    DefaultStack(&defaultSize, &guard);
+    if (defaultSize == 0) {
+        defaultSize = PTHREAD_STACK_MIN;
+    }
+    size_t size = requested == 0 ? defaultSize : std::max<size_t>(requested, PTHREAD_STACK_MIN);
+    for (;;) {
+        ThreadStack* stack = MapStack(size);
+        if (!stack) {
+            return EAGAIN;
+        }
+        thread->stack = stack;
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        pthread_attr_setstack(&attr, static_cast<char*>(stack->base) + stack->guard,
+                              stack->size - stack->guard);
+        pthread_t ignored;
+        const int rc = pthread_create(&ignored, &attr, ThreadMain, thread);
+        pthread_attr_destroy(&attr);
+        if (rc == 0) {
+            return 0;
+        }
+        thread->stack = nullptr;
+        UnmapStack(stack);
+        if (rc != EINVAL || size >= defaultSize) {
+            return rc;
+        }
+        size = std::min(size * 2, defaultSize);
+    }
+}
+
 // Waits up to that many milliseconds (INFINITE: no limit) until the thread has ended, without being a
 // termination point of the calling thread; true once it has.
 bool WaitForEnd(ThreadObject* thread, DWORD milliseconds) {
@@ -404,26 +443,13 @@ uintptr_t _beginthreadex(void*, unsigned stack_size, unsigned(WINAPI* start_addr
     EnsureTerminateHandler();
     ReapEndedThreads();
 
-    ThreadStack* stack = MapStack(stack_size);
-    thread->stack = stack;
-    pthread_t ignored;
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    if (stack) {
-        pthread_attr_setstack(&attr, static_cast<char*>(stack->base) + stack->guard,
-                              stack->size - stack->guard);
-    }
     thread->refs.fetch_add(1, std::memory_order_relaxed); // the thread's own
     // The id is written before the thread runs: it may read the same variable (a worker's own id).
     if (thrdaddr) {
         *thrdaddr = thread->id;
     }
-    const int rc = stack ? pthread_create(&ignored, &attr, ThreadMain, thread) : EAGAIN;
-    pthread_attr_destroy(&attr);
+    const int rc = StartOnOwnStack(thread, stack_size);
     if (rc != 0) {
-        if (stack) {
-            UnmapStack(stack);
-        }
         if (thrdaddr) {
             *thrdaddr = 0; // no thread, no id
         }

@@ -400,19 +400,22 @@ TEST(LayerThreads, TerminateEndsAThreadThatBlocksSignalsInItsWait) {
     CloseHandle(thread);
 }
 
-// The layer maps each thread's stack itself: of the size given (raised to the system's minimum), or of the
-// process's default thread stack size.
+// The layer maps each thread's stack itself: of the size given, or of the process's default thread stack
+// size. A size below the system's minimum, or too small for the process's static thread-local storage (a
+// sanitizer's is most of a MiB), is raised, as far as the default.
 TEST(LayerThreads, ThreadsRunOnStacksOfTheSizeGiven) {
     pthread_attr_t defaults;
     ASSERT_EQ(pthread_getattr_default_np(&defaults), 0);
     size_t defaultSize = 0;
     pthread_attr_getstacksize(&defaults, &defaultSize);
     pthread_attr_destroy(&defaults);
-    const size_t minimum = PTHREAD_STACK_MIN;
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t minimum = (PTHREAD_STACK_MIN + page - 1) / page * page;
+    const unsigned mebibyte = 1u << 20;
     const struct {
         unsigned requested;
-        size_t expected;
-    } cases[] = {{0, defaultSize}, {1, minimum}, {std::max<unsigned>(1u << 20, unsigned(minimum)), 0}};
+        size_t least, most;
+    } cases[] = {{0, defaultSize, defaultSize}, {1, minimum, defaultSize}, {mebibyte, mebibyte, mebibyte}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.requested);
         std::atomic<size_t> size{0};
@@ -431,9 +434,8 @@ TEST(LayerThreads, ThreadsRunOnStacksOfTheSizeGiven) {
             &size, 0, nullptr));
         ASSERT_NE(thread, nullptr);
         ASSERT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
-        const size_t expected = c.expected != 0 ? c.expected : c.requested;
-        const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-        EXPECT_EQ(size.load(), (expected + page - 1) / page * page);
+        EXPECT_GE(size.load(), c.least);
+        EXPECT_LE(size.load(), c.most);
         CloseHandle(thread);
     }
 }
