@@ -69,6 +69,8 @@ bool EnsureTerminateHandler() {
     return true;
 }
 
+} // namespace
+
 // Every thread runs on a stack the layer maps (guard page below), so that each thread's descriptor, which
 // the C library keeps at the stack's top, starts fresh: a descriptor that the C library took back from a
 // thread ended by force and handed to a new thread would still hold the ended thread's thread-specific
@@ -83,8 +85,6 @@ bool EnsureTerminateHandler() {
 // leaves by its ordinary way detaches itself, so that the C library frees its descriptor as it goes, and has
 // the kernel clear `running` instead as it leaves (set_tid_address): its stack is listed too, and unmapped
 // once that word is 0.
-} // namespace
-
 struct qz::layer_internal::ThreadStack {
     ThreadStack* next = nullptr; // in g_unreaped
     void* base = nullptr;        // the whole mapping, guard included
