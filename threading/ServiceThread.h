@@ -63,13 +63,14 @@ public:
     virtual bool StopThread(DWORD dwMillSeconds);
     /// Ends the worker by force, without its stop event, waits until it has gone and releases it. Always
     /// true. Called from the worker's own cycle, it does not return: the worker ends there, and its handle
-    /// stays held until released. On the Linux layer a worker that has blocked the layer's signal and makes
-    /// no call of the layer cannot be ended at once (platform/win32api/Threads.h): the call then returns
-    /// after the layer's wait of two seconds all the same, with the worker released but still running; the
-    /// worker ends, without its stop event, at its first call of the layer or once it unblocks the signal,
-    /// and until then it may still run code of the object, which must outlive it. The worker reads the handle
-    /// there, so it may make that call only after something of the host's (an event it sets once StartThead
-    /// has returned) has told it that the handle is stored.
+    /// stays held until released. On the Linux layer a worker that has blocked the layer's signal (past the
+    /// layer's own signal masks) and makes no call of the layer cannot be ended at once
+    /// (platform/win32api/Threads.h): the call then returns after the layer's wait of two seconds all the
+    /// same, with the worker released but still running; the worker ends, without its stop event, at its
+    /// first call of the layer or once it unblocks the signal, and until then it may still run code of the
+    /// object, which must outlive it. The worker reads the handle there, so it may make that call only after
+    /// something of the host's (an event it sets once StartThead has returned) has told it that the handle is
+    /// stored.
     ///
     /// @param dwExitCode the worker's exit code (GetExitCodeThread gives it while a handle to the worker is
     ///        held, as after a worker's own call)

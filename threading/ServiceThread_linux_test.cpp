@@ -14,7 +14,10 @@
 #include <ctime>
 #include <dirent.h>
 #include <pthread.h>
+#include <string>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 
 using qz_test::Cycle;
 using qz_test::Start;
@@ -195,19 +198,28 @@ TEST(ServiceThreadOnLinux, TerminateLeavesNothingBehind) {
     }
 }
 
-// A cycle that blocks every signal and then computes, or sleeps in nanosleep, until the test lets it go on.
+// A cycle that blocks every signal, through the C library or past it, and then computes, or sleeps in
+// nanosleep, until the test lets it go on.
 class BlocksEverySignal : public Worker {
 public:
-    explicit BlocksEverySignal(bool sleeps) : Worker(Start::True, Cycle::Block), sleeps_(sleeps) {}
+    BlocksEverySignal(bool pastTheLibrary, bool sleeps)
+        : Worker(Start::True, Cycle::Block), pastTheLibrary_(pastTheLibrary), sleeps_(sleeps) {}
     ~BlocksEverySignal() override { letGo = true; }
     std::atomic<bool> letGo{false};
     std::atomic<int> cyclesEnded{0};
 
 private:
-    bool OnThreadRun() override {
+    void SetMask(int how) {
         sigset_t all;
         sigfillset(&all);
-        pthread_sigmask(SIG_BLOCK, &all, nullptr);
+        if (pastTheLibrary_) {
+            syscall(SYS_rt_sigprocmask, how, &all, nullptr, _NSIG / 8);
+        } else {
+            pthread_sigmask(how, &all, nullptr);
+        }
+    }
+    bool OnThreadRun() override {
+        SetMask(SIG_BLOCK);
         inCycle.Set();
         while (!letGo) {
             if (sleeps_) {
@@ -215,35 +227,46 @@ private:
                 nanosleep(&millisecond, nullptr);
             }
         }
-        pthread_sigmask(SIG_UNBLOCK, &all, nullptr);
+        SetMask(SIG_UNBLOCK);
         ++cyclesEnded;
         return true;
     }
+    const bool pastTheLibrary_;
     const bool sleeps_;
 };
 
-// The layer cannot end such a worker at once: TerminateThread still returns, with the worker released; the
-// worker ends, without its stop event, once it unblocks the signal.
+// TerminateThread returns for a worker that blocks every signal. Blocked through the C library, the layer's
+// signal stays out of the mask and the worker has gone when the call returns; blocked past it, the worker is
+// released still running, and ends, without its stop event, once it unblocks the signal.
 TEST(ServiceThreadOnLinux, TerminateReturnsForAWorkerThatBlocksEverySignal) {
-    for (const bool sleeps : {true, false}) {
-        SCOPED_TRACE(sleeps ? "in nanosleep" : "computing");
-        const LONG live = QzLiveKernelObjects();
-        {
-            BlocksEverySignal worker(sleeps);
-            ASSERT_TRUE(worker.StartThead());
-            ASSERT_TRUE(worker.inCycle.Wait());
-            EXPECT_TRUE(worker.TerminateThread(0));
-            EXPECT_EQ(worker.GetThreadHandle(), nullptr);
-            EXPECT_EQ(worker.GetThreadID(), 0u);
-            worker.letGo = true;
-            // The worker's thread object goes once it has ended; the object must outlive that.
-            while (QzLiveKernelObjects() != live + 3) { // the worker's own three events
-                std::this_thread::yield();
+    for (const bool pastTheLibrary : {false, true}) {
+        for (const bool sleeps : {true, false}) {
+            if (!pastTheLibrary && !sleeps && !qz_test::kEndsPureComputation) {
+                continue;
             }
-            EXPECT_EQ(worker.cyclesEnded, 0);
-            EXPECT_EQ(worker.stops, 0);
+            SCOPED_TRACE(std::string(pastTheLibrary ? "the system call" : "pthread_sigmask") +
+                         (sleeps ? ", in nanosleep" : ", computing"));
+            const LONG live = QzLiveKernelObjects();
+            {
+                BlocksEverySignal worker(pastTheLibrary, sleeps);
+                ASSERT_TRUE(worker.StartThead());
+                ASSERT_TRUE(worker.inCycle.Wait());
+                EXPECT_TRUE(worker.TerminateThread(0));
+                EXPECT_EQ(worker.GetThreadHandle(), nullptr);
+                EXPECT_EQ(worker.GetThreadID(), 0u);
+                if (!pastTheLibrary) {
+                    EXPECT_EQ(QzLiveKernelObjects(), live + 3); // gone already; its own three events are left
+                }
+                worker.letGo = true;
+                // The worker's thread object goes once it has ended; the object must outlive that.
+                while (QzLiveKernelObjects() != live + 3) {
+                    std::this_thread::yield();
+                }
+                EXPECT_EQ(worker.cyclesEnded, 0);
+                EXPECT_EQ(worker.stops, 0);
+            }
+            EXPECT_EQ(QzLiveKernelObjects(), live);
         }
-        EXPECT_EQ(QzLiveKernelObjects(), live);
     }
 }
 

@@ -35,11 +35,6 @@ using namespace qz::layer_internal;
 
 namespace {
 
-// Reserved by the layer (platform/README.md). glibc keeps the signals below SIGRTMIN for itself.
-int TerminateSignal() {
-    return SIGRTMIN + 3;
-}
-
 [[noreturn]] void ExitThisThreadOnly() {
     for (;;) {
         syscall(SYS_exit, 0);

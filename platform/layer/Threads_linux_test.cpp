@@ -12,6 +12,7 @@
 #include <fstream>
 #include <pthread.h>
 #include <string>
+#include <sys/syscall.h>
 #include <thread>
 #include <time.h>
 #include <unistd.h>
@@ -292,32 +293,48 @@ TEST_F(HostHandlesEverySignal, TerminateStillEndsComputingAndSleepingWorkers) {
     CloseHandle(worker);
 }
 
-// Workers whose own code blocks every signal, then works until the test lets them unblock it.
+// Workers whose own code blocks every signal, in one of three ways, then works until the test lets them
+// unblock it.
+enum class Blocker { PthreadSigmask, Sigprocmask, SystemCall };
+
 struct BlockedProbe : Probe {
+    Blocker blocker = Blocker::PthreadSigmask;
     std::atomic<bool> unblock{false};
+    std::atomic<bool> reservedBlocked{false}; // what the worker's mask held after its request
 };
 
-void BlockEverySignal() {
+void SetEverySignal(Blocker blocker, int how) {
     sigset_t all;
     sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    switch (blocker) {
+    case Blocker::PthreadSigmask:
+        pthread_sigmask(how, &all, nullptr);
+        break;
+    case Blocker::Sigprocmask:
+        sigprocmask(how, &all, nullptr);
+        break;
+    case Blocker::SystemCall: // past the C library: the kernel's own call
+        syscall(SYS_rt_sigprocmask, how, &all, nullptr, _NSIG / 8);
+        break;
+    }
 }
 
-void UnblockEverySignal() {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_UNBLOCK, &all, nullptr);
+void BlockEverySignal(BlockedProbe& probe) {
+    SetEverySignal(probe.blocker, SIG_BLOCK);
+    sigset_t now;
+    syscall(SYS_rt_sigprocmask, SIG_BLOCK, nullptr, &now, _NSIG / 8);
+    probe.reservedBlocked = sigismember(&now, SIGRTMIN + 3) == 1;
+    probe.reached = 1;
 }
 
 unsigned int WINAPI BlockedComputing(void* p) {
     auto* probe = static_cast<BlockedProbe*>(p);
     Sentinel sentinel{probe->destroyed};
-    BlockEverySignal();
-    probe->reached = 1;
+    BlockEverySignal(*probe);
     while (!probe->unblock) {
         ++probe->rounds;
     }
-    UnblockEverySignal();
+    SetEverySignal(probe->blocker, SIG_UNBLOCK);
     probe->reached = 2;
     return 0;
 }
@@ -325,46 +342,63 @@ unsigned int WINAPI BlockedComputing(void* p) {
 unsigned int WINAPI BlockedInNanosleep(void* p) {
     auto* probe = static_cast<BlockedProbe*>(p);
     Sentinel sentinel{probe->destroyed};
-    BlockEverySignal();
-    probe->reached = 1;
+    BlockEverySignal(*probe);
     while (!probe->unblock) {
         timespec millisecond{0, 1000000};
         nanosleep(&millisecond, nullptr);
     }
-    UnblockEverySignal();
+    SetEverySignal(probe->blocker, SIG_UNBLOCK);
     probe->reached = 2;
     return 0;
 }
 
-// TerminateThread cannot reach such a worker: it returns after its bounded wait, and the worker ends, with
-// the exit code given, as soon as the signal reaches it.
+// The masks that code linked against the layer sets keep the layer's signal out, so TerminateThread ends
+// such a worker at once. One that blocks it past the C library cannot be reached: TerminateThread returns
+// after its bounded wait, and the worker ends, with the exit code given, as soon as the signal reaches it.
 TEST(LayerThreads, TerminateReturnsForAWorkerThatBlocksEverySignal) {
     struct Case {
         const char* name;
         unsigned int(WINAPI* start)(void*);
+        Blocker blocker;
     };
-    const Case cases[] = {{"in nanosleep", BlockedInNanosleep}, {"computing", BlockedComputing}};
+    const Case cases[] = {
+        {"pthread_sigmask, in nanosleep", BlockedInNanosleep, Blocker::PthreadSigmask},
+        {"pthread_sigmask, computing", BlockedComputing, Blocker::PthreadSigmask},
+        {"sigprocmask, computing", BlockedComputing, Blocker::Sigprocmask},
+        {"the system call, in nanosleep", BlockedInNanosleep, Blocker::SystemCall},
+        {"the system call, computing", BlockedComputing, Blocker::SystemCall},
+    };
     const LONG live = QzLiveKernelObjects();
     for (const Case& c : cases) {
+        const bool reachable = c.blocker != Blocker::SystemCall;
+        if (reachable && c.start == BlockedComputing && !kEndsPureComputation) {
+            continue;
+        }
         SCOPED_TRACE(c.name);
         {
             BlockedProbe probe;
+            probe.blocker = c.blocker;
             HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, c.start, &probe, 0, nullptr));
             ASSERT_NE(thread, nullptr);
             while (probe.reached < 1) {
                 std::this_thread::yield();
             }
-            SetLastError(0);
-            EXPECT_FALSE(TerminateThread(thread, 9));
-            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
-            EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_TIMEOUT);
+            EXPECT_EQ(probe.reservedBlocked, !reachable);
             DWORD code = 0;
-            EXPECT_TRUE(GetExitCodeThread(thread, &code));
-            EXPECT_EQ(code, STILL_ACTIVE);
-            // A second call finds the termination under way and waits as long.
-            EXPECT_FALSE(TerminateThread(thread, 10));
-            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
-
+            if (reachable) {
+                EXPECT_TRUE(TerminateThread(thread, 9));
+                EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0);
+            } else {
+                SetLastError(0);
+                EXPECT_FALSE(TerminateThread(thread, 9));
+                EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+                EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_TIMEOUT);
+                EXPECT_TRUE(GetExitCodeThread(thread, &code));
+                EXPECT_EQ(code, STILL_ACTIVE);
+                // A second call finds the termination under way and waits as long.
+                EXPECT_FALSE(TerminateThread(thread, 10));
+                EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+            }
             probe.unblock = true;
             EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
             EXPECT_TRUE(GetExitCodeThread(thread, &code));
@@ -373,8 +407,31 @@ TEST(LayerThreads, TerminateReturnsForAWorkerThatBlocksEverySignal) {
             EXPECT_EQ(probe.destroyed, 0);
             CloseHandle(thread);
         }
-        WaitForLiveObjects(live); // the finisher has let go of the thread too
+        WaitForLiveObjects(live); // a finisher has let go of the thread too
     }
+}
+
+// The masks keep the rest of every request, and report the mask in force.
+TEST(LayerThreads, SignalMasksKeepOnlyTheLayersSignalOut) {
+    std::thread([] {
+        sigset_t all;
+        sigfillset(&all);
+        sigset_t before;
+        ASSERT_EQ(pthread_sigmask(SIG_SETMASK, &all, &before), 0);
+        sigset_t now;
+        ASSERT_EQ(sigprocmask(SIG_BLOCK, nullptr, &now), 0);
+        EXPECT_EQ(sigismember(&now, SIGRTMIN + 3), 0);
+        EXPECT_EQ(sigismember(&now, SIGUSR1), 1);
+        EXPECT_EQ(sigismember(&now, SIGRTMIN + 4), 1);
+        sigset_t one;
+        sigemptyset(&one);
+        sigaddset(&one, SIGUSR1);
+        ASSERT_EQ(sigprocmask(SIG_UNBLOCK, &one, nullptr), 0);
+        ASSERT_EQ(pthread_sigmask(SIG_BLOCK, nullptr, &now), 0);
+        EXPECT_EQ(sigismember(&now, SIGUSR1), 0);
+        EXPECT_EQ(pthread_sigmask(99, &one, nullptr), EINVAL);
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    }).join();
 }
 
 // A thread that has blocked every signal is still ended in the layer's waits.

@@ -94,8 +94,9 @@ PLATFORM_API uintptr_t _beginthreadex(void* security, unsigned stack_size,
 
 // Ends a thread started by _beginthreadex (see above) with that exit code and returns once it has ended;
 // called on the calling thread's own handle, it does not return. FALSE with ERROR_INVALID_HANDLE for a
-// handle that names no thread. A thread that the layer's signal cannot reach (it has blocked it) and that
-// makes no call of the layer is not ended at once: after two seconds the call returns FALSE with
+// handle that names no thread. A thread that the layer's signal cannot reach (it has blocked it past the
+// layer's pthread_sigmask and sigprocmask, which keep it out of every mask) and that makes no call of the
+// layer is not ended at once: after two seconds the call returns FALSE with
 // ERROR_TIMEOUT, the thread still running; it ends, with that exit code and as a forced end, at its first
 // call of the layer or once the signal reaches it, and only then is its handle signalled. A second call
 // meanwhile waits as long and answers the same.

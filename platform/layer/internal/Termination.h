@@ -8,9 +8,16 @@
 #include "platform/layer/internal/KernelObjects.h"
 
 #include <atomic>
+#include <csignal>
 #include <mutex>
 
 namespace qz::layer_internal {
+
+// The signal that ends a thread, reserved by the layer (platform/README.md). glibc keeps the signals below
+// SIGRTMIN for itself.
+inline int TerminateSignal() {
+    return SIGRTMIN + 3;
+}
 
 // What the layer keeps of the calling thread. Read by the termination signal's handler, so initial-exec
 // (no __tls_get_addr, which may allocate) and trivially destructible (nothing registered per thread that a
