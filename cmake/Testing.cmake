@@ -79,6 +79,8 @@ function(qz_add_gtest name)
     string(JOIN "|" _launcher ${QZ_TEST_PROGRAM_LAUNCHER})
     target_compile_definitions(${name} PRIVATE QZ_TEST_LAUNCHER="${_launcher}")
     if(QZ_TESTS_UNDER_EMULATOR)
+        # Told to the test, which may scale down what costs most under the emulator.
+        target_compile_definitions(${name} PRIVATE QZ_TEST_UNDER_EMULATOR)
         add_test(NAME ${name} COMMAND ${name})
         set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
     else()

@@ -84,11 +84,13 @@ bool CServiceThread::StopThread(DWORD dwMillSeconds) {
 
 bool CServiceThread::TerminateThread(DWORD dwExitCode) {
     if (IsRuning()) {
-        ::TerminateThread(m_hThreadHandle, dwExitCode);
         // The platform may end the thread a moment after its call has returned (wine does): until the handle
         // is signalled the worker may still be running code of this object. Called from the worker's own
-        // cycle, the thread ends in one of the two calls.
-        WaitForSingleObject(m_hThreadHandle, INFINITE);
+        // cycle, the thread ends in one of the two calls. A worker that the Linux layer could not reach in
+        // time (ERROR_TIMEOUT) ends only once it reaches the layer; nothing waits for that.
+        if (::TerminateThread(m_hThreadHandle, dwExitCode) || GetLastError() != ERROR_TIMEOUT) {
+            WaitForSingleObject(m_hThreadHandle, INFINITE);
+        }
     }
     ReleaseHandle();
     return true;

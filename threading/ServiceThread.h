@@ -27,13 +27,14 @@
 /// Lifetimes: the overrides belong to the derived part of the object, so a derived class ends its worker
 /// (StopThread until it returns true, or TerminateThread) in its own destructor at the latest. Once
 /// TerminateThread has returned, the worker has gone: it runs no more code of the object, touches none of its
-/// memory and never runs its stop event.
+/// memory and never runs its stop event (except for a worker the Linux layer cannot reach, see
+/// TerminateThread).
 ///
 /// Forced termination: TerminateThread ends the worker wherever it is, on every target (on the Linux layer as
 /// the platform/win32api/Threads.h header describes): none of its code runs any more, nothing is unwound (no
 /// destructor of its frames runs, no `catch (...)` of an override sees anything) and its stop event never
 /// runs. What the worker held stays as it was: a CThreadLock it held stays held for good, and what its frames
-/// owned is never freed. The worker's stack stays mapped for the rest of the process.
+/// owned is never freed. The worker's stack is given back once it has gone.
 #pragma once
 
 #include "platform/ModuleExport.h"
@@ -62,7 +63,12 @@ public:
     virtual bool StopThread(DWORD dwMillSeconds);
     /// Ends the worker by force, without its stop event, waits until it has gone and releases it. Always
     /// true. Called from the worker's own cycle, it does not return: the worker ends there, and its handle
-    /// stays held until released. The worker reads the handle there, so it may make that call only after
+    /// stays held until released. On the Linux layer a worker that has blocked the layer's signal (past the
+    /// layer's own signal masks) and makes no call of the layer cannot be ended at once
+    /// (platform/win32api/Threads.h): the call then returns after the layer's wait of two seconds all the
+    /// same, with the worker released but still running; the worker ends, without its stop event, at its
+    /// first call of the layer or once it unblocks the signal, and until then it may still run code of the
+    /// object, which must outlive it. The worker reads the handle there, so it may make that call only after
     /// something of the host's (an event it sets once StartThead has returned) has told it that the handle is
     /// stored.
     ///

@@ -1,5 +1,6 @@
 // The service thread over the Linux layer: nothing leaks, handles and ids are fresh on every start, and a
 // forced termination lets the worker's code return by its ordinary paths, without its stop event.
+#include "encoding/XOREncrypt.h"
 #include "platform/layer/internal/TestSeams.h"
 #include "threading/ServiceThread.h"
 
@@ -9,8 +10,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <ctime>
 #include <dirent.h>
+#include <pthread.h>
+#include <string>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 
 using qz_test::Cycle;
 using qz_test::Start;
@@ -188,6 +195,135 @@ TEST(ServiceThreadOnLinux, TerminateLeavesNothingBehind) {
             ASSERT_EQ(trace.caught, 0) << i;
             ASSERT_EQ(QzLiveKernelObjects(), live) << i;
         }
+    }
+}
+
+// A cycle that blocks every signal, through the C library or past it, and then computes, or sleeps in
+// nanosleep, until the test lets it go on.
+class BlocksEverySignal : public Worker {
+public:
+    BlocksEverySignal(bool pastTheLibrary, bool sleeps)
+        : Worker(Start::True, Cycle::Block), pastTheLibrary_(pastTheLibrary), sleeps_(sleeps) {}
+    ~BlocksEverySignal() override { letGo = true; }
+    std::atomic<bool> letGo{false};
+    std::atomic<int> cyclesEnded{0};
+
+private:
+    void SetMask(int how) {
+        sigset_t all;
+        sigfillset(&all);
+        if (pastTheLibrary_) {
+            syscall(SYS_rt_sigprocmask, how, &all, nullptr, _NSIG / 8);
+        } else {
+            pthread_sigmask(how, &all, nullptr);
+        }
+    }
+    bool OnThreadRun() override {
+        SetMask(SIG_BLOCK);
+        inCycle.Set();
+        while (!letGo) {
+            if (sleeps_) {
+                timespec millisecond{0, 1000000};
+                nanosleep(&millisecond, nullptr);
+            }
+        }
+        SetMask(SIG_UNBLOCK);
+        ++cyclesEnded;
+        return true;
+    }
+    const bool pastTheLibrary_;
+    const bool sleeps_;
+};
+
+// TerminateThread returns for a worker that blocks every signal. Blocked through the C library, the layer's
+// signal stays out of the mask and the worker has gone when the call returns; blocked past it, the worker is
+// released still running, and ends, without its stop event, once it unblocks the signal.
+TEST(ServiceThreadOnLinux, TerminateReturnsForAWorkerThatBlocksEverySignal) {
+    for (const bool pastTheLibrary : {false, true}) {
+        for (const bool sleeps : {true, false}) {
+            if (!pastTheLibrary && !sleeps && !qz_test::kEndsPureComputation) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(pastTheLibrary ? "the system call" : "pthread_sigmask") +
+                         (sleeps ? ", in nanosleep" : ", computing"));
+            const LONG live = QzLiveKernelObjects();
+            {
+                BlocksEverySignal worker(pastTheLibrary, sleeps);
+                ASSERT_TRUE(worker.StartThead());
+                ASSERT_TRUE(worker.inCycle.Wait());
+                EXPECT_TRUE(worker.TerminateThread(0));
+                EXPECT_EQ(worker.GetThreadHandle(), nullptr);
+                EXPECT_EQ(worker.GetThreadID(), 0u);
+                if (!pastTheLibrary) {
+                    EXPECT_EQ(QzLiveKernelObjects(), live + 3); // gone already; its own three events are left
+                }
+                worker.letGo = true;
+                // The worker's thread object goes once it has ended; the object must outlive that.
+                while (QzLiveKernelObjects() != live + 3) {
+                    std::this_thread::yield();
+                }
+                EXPECT_EQ(worker.cyclesEnded, 0);
+                EXPECT_EQ(worker.stops, 0);
+            }
+            EXPECT_EQ(QzLiveKernelObjects(), live);
+        }
+    }
+}
+
+// A worker whose cycle scrambles text without a pause, drawing from its thread's generator.
+class Scrambling : public CServiceThread {
+public:
+    ~Scrambling() override { TerminateThread(0); }
+    qz_test::Event scrambled; // set after the first cycle
+
+private:
+    bool OnThreadRun() override {
+        TCHAR text[512];
+        CXOREncrypt::EncryptData("the deal goes to the south seat", text, sizeof text);
+        if (++cycles_ == 1) {
+            scrambled.Set();
+        }
+        return true;
+    }
+    int cycles_ = 0;
+};
+
+// The runtime keeps the generator per thread: a worker's seeding and its forced end in the middle of its
+// draws change nothing of the host thread's draws.
+TEST(ServiceThreadOnLinux, WorkersLeaveTheHostThreadsGeneratorAlone) {
+    srand(515);
+    const int expected[3] = {rand(), rand(), rand()};
+    srand(515);
+    EXPECT_EQ(rand(), expected[0]);
+    {
+        Scrambling worker;
+        ASSERT_TRUE(worker.StartThead()); // seeds the worker's generator with the time
+        ASSERT_TRUE(worker.scrambled.Wait());
+        EXPECT_EQ(rand(), expected[1]);
+        EXPECT_TRUE(worker.TerminateThread(0));
+    }
+    EXPECT_EQ(rand(), expected[2]);
+}
+
+// A worker ended by force while it scrambles leaves nothing held that the host's own scrambling needs: each
+// round the host scrambles the same text under the same seed, and gets the same result.
+TEST(ServiceThreadOnLinux, TheHostScramblesAfterEachForcedEndOfAScramblingWorker) {
+    const char* const source = "north bids two hearts";
+    TCHAR expected[128];
+    srand(7);
+    ASSERT_GT(CXOREncrypt::EncryptData(source, expected, sizeof expected), 0);
+    for (int round = 0; round < 200; ++round) {
+        {
+            Scrambling worker;
+            ASSERT_TRUE(worker.StartThead()) << round;
+            if (round % 2 == 0) {
+                ASSERT_TRUE(worker.scrambled.Wait()) << round;
+            }
+        } // ended by force wherever it is
+        TCHAR text[128];
+        srand(7);
+        ASSERT_GT(CXOREncrypt::EncryptData(source, text, sizeof text), 0) << round;
+        ASSERT_STREQ(text, expected) << round;
     }
 }
 

@@ -25,6 +25,7 @@ PLATFORM_API void WINAPI SetLastError(DWORD dwErrCode);
 #define ERROR_OPERATION_ABORTED 995u
 #define ERROR_INVALID_WINDOW_HANDLE 1400u
 #define ERROR_INVALID_THREAD_ID 1444u
+#define ERROR_TIMEOUT 1460u
 #define ERROR_NOT_ENOUGH_QUOTA 1816u
 // The module that holds an address: with GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, lpModuleName is read as an
 // address and *phModule receives the load base of the module mapped there. The reference count is never

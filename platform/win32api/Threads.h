@@ -20,11 +20,14 @@
 //  - TerminateThread ends a thread of _beginthreadex wherever it is, as on Windows: none of its code runs
 //    after the call has returned, nothing is unwound (no destructor of its frames runs, no `catch (...)` sees
 //    anything), and its handle is signalled with the exit code. The call returns once the thread has ended
-//    (on Windows it may return a moment before). It costs what it costs on Windows: the thread's stack stays
-//    mapped for the rest of the process (a pointer into it stays valid; about 8 MiB of address space and
-//    the pages the thread touched, some 12 KiB), a lock the thread held stays held (a CRITICAL_SECTION it
-//    owned is never free again), and what its frames owned is never freed. A thread ended while inside the
-//    C library (malloc, stdio) may leave that library's lock held, as Windows warns of its heap lock.
+//    (on Windows it may return a moment before). The thread's stack and the C library's record of the
+//    thread are given back once it has gone, as on Windows (a pointer into the stack is left dangling). What
+//    it costs is what it costs on Windows: a lock the thread held stays held (a CRITICAL_SECTION it owned is
+//    never free again), and what its frames owned is never freed. A thread ended while inside the C library
+//    (malloc, stdio) may leave that library's lock held, as Windows warns of its heap lock: the process's
+//    later allocations, and its next fork, may then wait for ever. So a host ends by force only a thread that
+//    cannot be inside the allocator or stdio at that moment (one that waits in the layer's calls, or computes
+//    without allocating), and stops any other by its own means (StopThread, a flag its cycle reads).
 //    The layer's own calls are never cut short: a thread that is inside one when TerminateThread comes
 //    ends as it leaves it, and one that waits in one (WaitForSingleObject, GetMessageA, Sleep, a contended
 //    EnterCriticalSection) is woken and ends there. Elsewhere the layer's signal, SIGRTMIN + 3, ends it; see
@@ -91,7 +94,12 @@ PLATFORM_API uintptr_t _beginthreadex(void* security, unsigned stack_size,
 
 // Ends a thread started by _beginthreadex (see above) with that exit code and returns once it has ended;
 // called on the calling thread's own handle, it does not return. FALSE with ERROR_INVALID_HANDLE for a
-// handle that names no thread.
+// handle that names no thread. A thread that the layer's signal cannot reach (it has blocked it past the
+// layer's pthread_sigmask and sigprocmask, which keep it out of every mask) and that makes no call of the
+// layer is not ended at once: after two seconds the call returns FALSE with
+// ERROR_TIMEOUT, the thread still running; it ends, with that exit code and as a forced end, at its first
+// call of the layer or once the signal reaches it, and only then is its handle signalled. A second call
+// meanwhile waits as long and answers the same.
 PLATFORM_API BOOL WINAPI TerminateThread(HANDLE hThread, DWORD dwExitCode);
 
 #define STILL_ACTIVE 259u

@@ -51,6 +51,8 @@ private:
     Object* object_;
 };
 
+struct ThreadStack; // the stack the thread runs on (Threads_linux.cpp)
+
 struct ThreadObject : Object {
     ThreadObject() : Object(Kind::Thread, true) {}
 
@@ -71,6 +73,7 @@ struct ThreadObject : Object {
     LONG* sleepingOn = nullptr;    // guarded by waitLock: the futex word of a critical section it sleeps on
     MessageLocals* messages = nullptr; // the thread's own message state, set once as it starts
     sigjmp_buf exitJump;               // in ThreadMain: where _endthreadex goes on to the thread's end
+    ThreadStack* stack = nullptr;      // set before the thread starts; outlives the object
 };
 
 constexpr int kRunning = 0;

@@ -8,9 +8,16 @@
 #include "platform/layer/internal/KernelObjects.h"
 
 #include <atomic>
+#include <csignal>
 #include <mutex>
 
 namespace qz::layer_internal {
+
+// The signal that ends a thread, reserved by the layer (platform/README.md). glibc keeps the signals below
+// SIGRTMIN for itself.
+inline int TerminateSignal() {
+    return SIGRTMIN + 3;
+}
 
 // What the layer keeps of the calling thread. Read by the termination signal's handler, so initial-exec
 // (no __tls_get_addr, which may allocate) and trivially destructible (nothing registered per thread that a
@@ -29,8 +36,8 @@ inline bool TerminationPending() {
 }
 
 // Ends the calling thread, which TerminateThread has asked to end, at once and for good: no more of its code
-// runs, nothing is unwound, and its stack stays mapped (as on Windows, a pointer into it stays valid). The
-// terminating thread does what is left (TerminateThread). Async-signal-safe.
+// runs and nothing is unwound. The terminating thread does what is left and takes back its stack
+// (TerminateThread). Async-signal-safe.
 [[noreturn]] void EndTerminatedThread();
 
 // A call of the layer that changes shared state: a termination that comes meanwhile waits until the
