@@ -63,22 +63,41 @@ std::string Slurp(const std::string& path) {
     return lines;
 }
 
-} // namespace
+// A temporary file holding the program's standard input.
+std::string InputFile(const std::string& input) {
+    const std::string path = TempPath("qzi");
+    std::ofstream file(path, std::ios::binary);
+    file << input;
+    return path;
+}
 
-ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::string& input) {
-    const std::string in = TempPath("qzi"), out = TempPath("qzo"), err = TempPath("qze");
-    {
-        std::ofstream file(in, std::ios::binary);
-        file << input;
-    }
+// The command line as the system holds it, so that a text or name beyond the ANSI code page reaches the
+// program whole.
+std::wstring WideCommandLine(const std::string& program, const std::vector<std::string>& arguments) {
     std::string commandLine = Quote(program);
     for (const std::string& argument : arguments) {
         commandLine += " " + Quote(argument);
     }
-    // The command line as the system holds it, so that a text or name beyond the ANSI code page reaches the
-    // program whole.
-    std::wstring wideCommandLine = Wide(commandLine);
+    return Wide(commandLine);
+}
+
+// Waits for the started process, takes its exit status and closes its handles.
+void Finish(PROCESS_INFORMATION& process, ProcessResult& result) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    if (GetExitCodeProcess(process.hProcess, &code)) {
+        result.status = static_cast<int>(code);
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+}
+
+} // namespace
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& input) {
+    const std::string in = InputFile(input), out = TempPath("qzo"), err = TempPath("qze");
+    std::wstring wideCommandLine = WideCommandLine(program, arguments);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -89,13 +108,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     ProcessResult result;
     if (CreateProcessW(nullptr, &wideCommandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                        &process)) {
-        WaitForSingleObject(process.hProcess, INFINITE);
-        DWORD code = 0;
-        if (GetExitCodeProcess(process.hProcess, &code)) {
-            result.status = static_cast<int>(code);
-        }
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
+        Finish(process, result);
     }
     for (HANDLE handle : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) {
         CloseHandle(handle);
@@ -111,16 +124,8 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
 ProcessResult RunProcessIntoReaderThatLeaves(const std::string& program,
                                              const std::vector<std::string>& arguments,
                                              const std::string& input) {
-    const std::string in = TempPath("qzi"), err = TempPath("qze");
-    {
-        std::ofstream file(in, std::ios::binary);
-        file << input;
-    }
-    std::string commandLine = Quote(program);
-    for (const std::string& argument : arguments) {
-        commandLine += " " + Quote(argument);
-    }
-    std::wstring wideCommandLine = Wide(commandLine);
+    const std::string in = InputFile(input), err = TempPath("qze");
+    std::wstring wideCommandLine = WideCommandLine(program, arguments);
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE reader = nullptr, writer = nullptr;
     ProcessResult result;
@@ -149,13 +154,7 @@ ProcessResult RunProcessIntoReaderThatLeaves(const std::string& program,
         }
         CloseHandle(reader);
         reader = nullptr;
-        WaitForSingleObject(process.hProcess, INFINITE);
-        DWORD code = 0;
-        if (GetExitCodeProcess(process.hProcess, &code)) {
-            result.status = static_cast<int>(code);
-        }
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
+        Finish(process, result);
     }
     if (reader != nullptr) {
         CloseHandle(reader);
