@@ -1,9 +1,10 @@
 // A small stand-in for the platform: it checks each module file's version, loads the first one it accepts by
 // file name, as the platform loads its modules, and seats card tables in it. Without --seconds it plays a
 // fixed round of hands and prints a report; with --seconds it runs the soak (Soak.h).
-//   Usage: card_platform [--seconds N [--samples FILE.csv]] MODULE...
+//   Usage: card_platform [--seconds N [--samples FILE.csv] [--tables N] [--seed N]] MODULE...
 #include "ModuleFiles.h"
 #include "PlatformHost.h"
+#include "Soak.h"
 #include "TableService.h"
 
 #include <chrono>
@@ -160,17 +161,31 @@ int RunDemo(ITableService& service, const std::string& moduleLine) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: card_platform [--seconds N [--samples FILE.csv]] MODULE...\n");
+    std::fprintf(
+        stderr,
+        "usage: card_platform [--seconds N [--samples FILE.csv] [--tables N] [--seed N]] MODULE...\n");
     return 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    SoakOptions soak;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg.rfind("--", 0) == 0) {
+        if (arg == "--seconds" && i + 1 < argc) {
+            soak.seconds = std::atof(argv[++i]);
+            if (!(soak.seconds > 0)) {
+                return Usage();
+            }
+        } else if (arg == "--samples" && i + 1 < argc) {
+            soak.samplesFile = argv[++i];
+        } else if (arg == "--tables" && i + 1 < argc) {
+            soak.tables = std::atoi(argv[++i]);
+        } else if (arg == "--seed" && i + 1 < argc) {
+            soak.seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+        } else if (arg.rfind("--", 0) == 0) {
             return Usage();
         } else {
             files.push_back(arg);
@@ -211,7 +226,19 @@ int main(int argc, char** argv) {
         UnloadModuleFile(module);
         return 1;
     }
-    const int status = RunDemo(*service, moduleLine);
+    int status = 0;
+    if (soak.seconds > 0) {
+        soak.moduleFile = chosen;
+        for (const std::string& file : files) {
+            if (file != chosen) {
+                soak.otherFiles.push_back(file);
+            }
+        }
+        std::printf("card platform: %s\n", moduleLine.c_str());
+        status = RunSoak(*service, soak);
+    } else {
+        status = RunDemo(*service, moduleLine);
+    }
     service->Release(kStopMs);
     UnloadModuleFile(module);
     return status;

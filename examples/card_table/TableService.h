@@ -89,10 +89,12 @@ struct tagTableFigures {
     DWORD dwAnswersDropped; ///< actions whose answer the queue had no memory for
     DWORD dwHandsPlayed;    ///< complete hands
     tagBurthenInfo Answers; ///< the answer queue's load
+    bool bHanging;          ///< the worker has taken WM_TABLE_HANG and computes for ever
 };
 
-/// What a card-table service module answers. Every call comes from the platform's one thread; the tables'
-/// workers are the module's own.
+/// What a card-table service module answers. The calls about one table come from one thread of the
+/// platform's at a time; OpenTables, the lobby's calls and Release from the platform's main thread, while no
+/// other call runs for OpenTables and Release. The tables' workers are the module's own.
 class ITableService {
 public:
     /// Reads the module's settings, kept by the platform as XOR-scrambled text: false when they do not read
@@ -103,7 +105,8 @@ public:
     /// Starts the table's worker: false when one runs already or its start failed.
     virtual bool StartTable(int table) = 0;
     /// Closes the table: posts WM_QUIT behind the actions already posted and waits up to dwMillSeconds for
-    /// the worker to take them and end. True once no worker is left.
+    /// the worker to answer them and end. True once no worker is left; false when it still ran at the
+    /// time-out (it then ends after its present action, and the actions behind it are dropped).
     virtual bool StopTable(int table, DWORD dwMillSeconds) = 0;
     /// Ends the table's worker by force (a table that stopped answering). What it had not yet taken is lost.
     virtual bool EndTableByForce(int table) = 0;
@@ -121,8 +124,9 @@ public:
     /// Opens the lobby window, or answers false and why there is none. The platform's thread is then the
     /// window thread.
     virtual bool OpenLobby(char* pszWhyNot, size_t cchWhyNot) = 0;
-    /// Shows the lobby page of the tables as they are now and waits up to dwMillSeconds for it to load:
-    /// true with the page's title, or false with what happened instead.
+    /// Makes the lobby page of the tables as they are now, shows it and waits up to dwMillSeconds for it to
+    /// load: true with the page's title, or false with what happened instead (no window, no memory for the
+    /// page, not loaded in time).
     virtual bool RefreshLobby(DWORD dwMillSeconds, char* pszTitle, size_t cchTitle) = 0;
     /// Closes every table (forcing the ones that do not end within dwMillSeconds) and the lobby, and frees
     /// the service.

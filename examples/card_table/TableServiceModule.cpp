@@ -5,6 +5,7 @@
 #include "classlib/Exception.h"
 #include "classlib/MessagePump.h"
 
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -88,12 +89,22 @@ public:
 
     // On the worker: the table hangs in its own code, holding nothing, until it is ended by force.
     [[noreturn]] void Hang() {
+        {
+            CThreadLockHandle hold(&lock_, true);
+            figures_.bHanging = true;
+        }
         char text[64] = "a table that has stopped answering";
         char digest[33];
         for (;;) {
             CMD5Encrypt::EncryptData(text, digest);
             std::memcpy(text, digest, 32);
         }
+    }
+
+    // On the worker, as it starts.
+    void Started() {
+        CThreadLockHandle hold(&lock_, true);
+        figures_.bHanging = false;
     }
 
     bool TakeAnswer(tagDataHead& head, void* buffer, WORD size) {
@@ -135,6 +146,7 @@ private:
 };
 
 bool TableThread::OnThreadStratEvent() {
+    table_.Started();
     // Makes the thread's message queue before StartThead returns, so the platform's first post finds it.
     MSG msg;
     ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
@@ -184,10 +196,7 @@ public:
     // The page as a data address: the room's name and the tables' figures.
     bool Refresh(const Settings& settings, std::vector<std::unique_ptr<CardTable>>& tables, DWORD timeoutMs,
                  char* title, size_t size) {
-        if (!open_) {
-            std::snprintf(title, size, "no lobby window");
-            return false;
-        }
+        CString address;
         try {
             CString page = "<html><head><title>";
             page += settings.room.c_str();
@@ -204,8 +213,13 @@ public:
                 page += line;
             }
             page += "</ul></body></html>";
-            CString address = "data:text/html,";
+            address = "data:text/html,";
             address += PercentEncoded(page).c_str();
+            if (!open_) {
+                std::snprintf(title, size, "no lobby window for the page of %d characters",
+                              address.GetLength());
+                return false;
+            }
             view_.Navigate(address);
         } catch (CException* e) {
             // The class library's free store had no memory for the page or the view's copy of it.
@@ -280,10 +294,22 @@ public:
 
     bool StopTable(int table, DWORD ms) override {
         TableThread& thread = Table(table).Thread();
-        // A full queue refuses WM_QUIT; the worker is then busy and sees the cleared run flag after its
-        // cycle.
-        thread.PostThreadMessage(WM_QUIT, 0, 0);
-        return thread.StopThread(ms);
+        if (!thread.IsRuning()) {
+            return thread.StopThread(0); // releases a worker that has ended
+        }
+        // WM_QUIT goes behind the actions already posted, so the worker answers them all before it ends. A
+        // full queue refuses it for a moment: the worker is busy and makes room.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!thread.PostThreadMessage(WM_QUIT, 0, 0) && ::GetLastError() == ERROR_NOT_ENOUGH_QUOTA &&
+               std::chrono::steady_clock::now() < deadline) {
+            ::Sleep(1);
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        ::WaitForSingleObject(thread.GetThreadHandle(),
+                              left.count() > 0 ? static_cast<DWORD>(left.count()) : 0);
+        // Ended: released. Still running: the run flag is cleared too, and the worker ends after its action.
+        return thread.StopThread(0);
     }
 
     bool EndTableByForce(int table) override { return Table(table).Thread().TerminateThread(1); }
@@ -291,6 +317,8 @@ public:
     bool IsTableRunning(int table) override { return Table(table).Thread().IsRuning(); }
 
     PostResult PostToTable(int table, UINT message, WPARAM wParam, LPARAM lParam) override {
+        // The library answers false without calling the platform when there is no worker: no error is set.
+        ::SetLastError(0);
         if (Table(table).Thread().PostThreadMessage(message, wParam, lParam)) {
             return PostResult::Taken;
         }
