@@ -1,7 +1,8 @@
 // A small stand-in for the platform: it checks each module file's version, loads the first one it accepts by
 // file name, as the platform loads its modules, and seats card tables in it. Without --seconds it plays a
 // fixed round of hands and prints a report; with --seconds it runs the soak (Soak.h).
-//   Usage: card_platform [--seconds N [--samples FILE.csv] [--tables N] [--seed N]] MODULE...
+//   Usage: card_platform [--seconds N [--samples FILE.csv] [--tables N] [--forced-ends-per-minute N] [--seed
+//   N]] MODULE...
 #include "ModuleFiles.h"
 #include "PlatformHost.h"
 #include "Soak.h"
@@ -161,9 +162,8 @@ int RunDemo(ITableService& service, const std::string& moduleLine) {
 }
 
 int Usage() {
-    std::fprintf(
-        stderr,
-        "usage: card_platform [--seconds N [--samples FILE.csv] [--tables N] [--seed N]] MODULE...\n");
+    std::fprintf(stderr, "usage: card_platform [--seconds N [--samples FILE.csv] [--tables N] "
+                         "[--forced-ends-per-minute N] [--seed N]] MODULE...\n");
     return 2;
 }
 
@@ -183,6 +183,8 @@ int main(int argc, char** argv) {
             soak.samplesFile = argv[++i];
         } else if (arg == "--tables" && i + 1 < argc) {
             soak.tables = std::atoi(argv[++i]);
+        } else if (arg == "--forced-ends-per-minute" && i + 1 < argc) {
+            soak.forcedEndsPerMinute = std::atof(argv[++i]);
         } else if (arg == "--seed" && i + 1 < argc) {
             soak.seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
         } else if (arg.rfind("--", 0) == 0) {

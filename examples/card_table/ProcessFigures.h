@@ -14,7 +14,11 @@ struct ProcessFigures {
 };
 ProcessFigures ReadProcessFigures();
 
-// Whether the process runs under wine, whose forced ends keep part of the thread's address space.
-bool RunsUnderWine();
+// The emulator the process runs under: "wine", "qemu-user", or null when it runs on the system itself. Both
+// keep something of every thread that ends (see Soak.cpp).
+const char* Emulator();
+
+// The address space a process may use, in MiB; -1 when it is too large to matter (a 64-bit process).
+double AddressSpaceLimitMiB();
 
 } // namespace card_platform

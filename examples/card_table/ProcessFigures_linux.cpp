@@ -4,6 +4,7 @@
 #include "platform/layer/internal/TestSeams.h"
 
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 
 namespace card_platform {
@@ -45,8 +46,29 @@ ProcessFigures ReadProcessFigures() {
     return figures;
 }
 
-bool RunsUnderWine() {
-    return false;
+// qemu-user hands the guest the host's /proc/cpuinfo: a program built for another processor than the one
+// that file describes runs under it.
+const char* Emulator() {
+#if defined(__aarch64__)
+    const char* foreign = "vendor_id";
+#else
+    const char* foreign = "CPU implementer";
+#endif
+    FILE* cpuinfo = std::fopen("/proc/cpuinfo", "r");
+    if (cpuinfo == nullptr) {
+        return nullptr;
+    }
+    char line[256];
+    bool emulated = false;
+    while (!emulated && std::fgets(line, sizeof line, cpuinfo) != nullptr) {
+        emulated = std::strncmp(line, foreign, std::strlen(foreign)) == 0;
+    }
+    std::fclose(cpuinfo);
+    return emulated ? "qemu-user" : nullptr;
+}
+
+double AddressSpaceLimitMiB() {
+    return sizeof(void*) == 4 ? 3072 : -1;
 }
 
 } // namespace card_platform

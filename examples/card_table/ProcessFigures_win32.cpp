@@ -52,8 +52,9 @@ ProcessFigures ReadProcessFigures() {
     if (GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory)) {
         figures.residentMiB = static_cast<double>(memory.WorkingSetSize) / (1024.0 * 1024.0);
     }
+    // Wine answers 0, which no process has: the figure is then unknown.
     DWORD handles = 0;
-    if (GetProcessHandleCount(GetCurrentProcess(), &handles)) {
+    if (GetProcessHandleCount(GetCurrentProcess(), &handles) && handles != 0) {
         figures.descriptors = handles;
         figures.liveObjects = handles;
     }
@@ -61,9 +62,19 @@ ProcessFigures ReadProcessFigures() {
     return figures;
 }
 
-bool RunsUnderWine() {
+const char* Emulator() {
     HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr ? "wine" : nullptr;
+}
+
+double AddressSpaceLimitMiB() {
+    if (sizeof(void*) == 8) {
+        return -1;
+    }
+    SYSTEM_INFO system{};
+    GetSystemInfo(&system);
+    return static_cast<double>(reinterpret_cast<uintptr_t>(system.lpMaximumApplicationAddress)) /
+           (1024.0 * 1024.0);
 }
 
 } // namespace card_platform

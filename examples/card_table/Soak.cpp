@@ -58,30 +58,45 @@ constexpr double kSpareDescriptorsAtEnd = 2;
 // that computes for ever without holding a lock or allocating (WM_TABLE_HANG), and on Linux also while it
 // waits in GetMessageA with nothing left to answer. Never while it may hold the table's lock or the C
 // library's allocator lock: what a forced end interrupts there stays held for good, on every system.
-struct ForcedEndPolicy {
-    double perMinute;             // across the process
-    long limit;                   // at most this many in a run; -1 for no limit
+//
+// What an emulator keeps of every thread is accepted as its own cost, and said in the report.
+struct SystemPolicy {
+    double forcedEndsPerMinute;   // across the process
     bool idleToo;                 // also workers waiting in GetMessageA
-    double addressSpaceMiBPerEnd; // the address space each may keep, accepted
+    double addressSpaceMiBPerEnd; // the address space each forced end may keep, accepted
+    double memoryMiBPerStart;     // the address space and resident memory each started worker may keep
     const char* note;
 };
 
-ForcedEndPolicy PolicyForThisSystem() {
+SystemPolicy PolicyForThisSystem() {
+    const char* emulator = Emulator();
 #if defined(_WIN32)
-    if (RunsUnderWine()) {
-        // Wine keeps about 6 MB of address space for every thread TerminateThread ends (a 32-bit process can
-        // end about 646), and a thread ended inside GetMessageA may leave wine's message lock held, which
-        // hangs every later message call of the process. So: only hung workers, six a minute, at most 64 in
-        // a 32-bit process (some 400 MB of its 2 GB), each allowed 8 MiB of address space.
-        return {6, sizeof(void*) == 4 ? 64 : -1, false, 8,
+    if (emulator != nullptr) {
+        // Wine keeps about 6 MB of address space for every thread TerminateThread ends, and a thread ended
+        // inside GetMessageA may leave wine's message lock held, which hangs every later message call of the
+        // process. So only hung workers, six a minute, each allowed 8 MiB; in a 32-bit process they stop
+        // while less than kForcedEndMarginMiB of its address space is left.
+        return {6, false, 8, 0,
                 "hung workers only, 6 a minute; wine keeps ~6 MB of address space each, 8 MiB accepted"};
     }
-    return {120, -1, false, 0, "hung workers only, 120 a minute; Windows frees an ended thread's stack"};
+    return {120, false, 0, 0, "hung workers only, 120 a minute; Windows frees an ended thread's stack"};
 #else
-    return {120, -1, true, 0,
+    if (emulator != nullptr) {
+        // qemu-user 7.2 keeps the processor state of every thread that ends, about 0.3 MiB.
+        return {
+            120, true, 0, 0.5,
+            "hung and idle workers, 120 a minute; an ended worker's stack must be given back, none "
+            "accepted; qemu-user keeps ~0.3 MiB of every ended thread, 0.5 MiB accepted a worker started"};
+    }
+    return {120, true, 0, 0,
             "hung and idle workers, 120 a minute; an ended worker's stack must be given back, none accepted"};
 #endif
 }
+
+// In a process whose address space is small (32 bits), forced ends stop while less than this is left.
+constexpr double kForcedEndMarginMiB = 256;
+// And the tables there are at most this many: wine's 32-bit process has some 400 MiB left for them.
+constexpr int kMaxTables32 = 32;
 
 double Seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
@@ -122,21 +137,22 @@ struct SoakTable {
 struct Run {
     ITableService& service;
     Clock::time_point started;
-    ForcedEndPolicy policy;
+    SystemPolicy policy;
     std::atomic<bool> stop{false};
     std::atomic<uint64_t> packetsChecked{0}, bytesChecked{0};
-    std::atomic<long> forcedEnds{0}, forcedIdle{0}, restarts{0}, quotaBursts{0};
+    std::atomic<long> forcedEnds{0}, forcedIdle{0}, restarts{0}, quotaBursts{0}, workersStarted{0};
     std::atomic<long long> nextForcedEndMs{0};
+    std::atomic<bool> addressSpaceShort{false}; // set by the samples in a 32-bit process
 
     // Whether a forced end may happen now; takes the turn when it may.
     bool TakeForcedEndTurn() {
         const long long now = static_cast<long long>(Seconds(started) * 1000);
         long long at = nextForcedEndMs.load();
-        if (now < at || (policy.limit >= 0 && forcedEnds.load() >= policy.limit)) {
+        if (policy.forcedEndsPerMinute <= 0 || now < at || addressSpaceShort.load()) {
             return false;
         }
         return nextForcedEndMs.compare_exchange_strong(
-            at, now + static_cast<long long>(60000 / policy.perMinute));
+            at, now + static_cast<long long>(60000 / policy.forcedEndsPerMinute));
     }
 };
 
@@ -241,6 +257,7 @@ private:
     void Start(SoakTable& t) {
         Beat("starting the worker", t.index);
         t.running = run_.service.StartTable(t.index);
+        run_.workersStarted += t.running;
         misuse_.Check(t.running, TableName(t.index) + ": StartTable failed");
     }
 
@@ -499,18 +516,22 @@ std::string Figure(double value, const char* unit) {
 
 int RunSoak(ITableService& service, const SoakOptions& options) {
     const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-    const int tables = options.tables > 0
-                           ? options.tables
-                           : std::min(kMaxTables, kTablesPerProcessor * static_cast<int>(processors));
+    const int tables = options.tables > 0 ? options.tables
+                                          : std::min(sizeof(void*) == 4 ? kMaxTables32 : kMaxTables,
+                                                     kTablesPerProcessor * static_cast<int>(processors));
     const int producers = std::max(2, std::min(4, static_cast<int>(processors) / 2));
     const uint32_t seed =
         options.seed != 0 ? options.seed
                           : static_cast<uint32_t>(Clock::now().time_since_epoch().count() % 2147483647) | 1u;
     Run run{service, Clock::now(), PolicyForThisSystem()};
+    if (options.forcedEndsPerMinute >= 0) {
+        run.policy.forcedEndsPerMinute = options.forcedEndsPerMinute;
+    }
     std::mt19937 random(seed);
     std::printf("card platform soak: %.0f s, %d tables on %u processors, %d platform threads, seed %u\n",
                 options.seconds, tables, processors, producers, static_cast<unsigned>(seed));
-    std::printf("  forced ends: %s\n", run.policy.note);
+    std::printf("  forced ends: %s%s\n", run.policy.note,
+                options.forcedEndsPerMinute >= 0 ? " (the rate set by --forced-ends-per-minute)" : "");
     std::fflush(stdout);
 
     // The settings, scrambled as the platform keeps them, and read back by the module.
@@ -580,6 +601,7 @@ int RunSoak(ITableService& service, const SoakOptions& options) {
 
     // The main thread: the lobby and the samples.
     const double interval = std::min(5.0, std::max(0.25, options.seconds / 120));
+    const double addressSpaceLimit = AddressSpaceLimitMiB();
     std::vector<Sample> samples;
     double nextSample = 0, nextLobby = kLobbyEverySeconds;
     uint64_t packetsBefore = 0;
@@ -594,7 +616,11 @@ int RunSoak(ITableService& service, const SoakOptions& options) {
             samples.push_back(
                 {now, ReadProcessFigures(),
                  now > sampledAt ? static_cast<double>(packets - packetsBefore) / (now - sampledAt) : 0,
-                 static_cast<double>(run.forcedEnds.load())});
+                 static_cast<double>(run.forcedEnds.load()), static_cast<double>(run.workersStarted.load())});
+            if (addressSpaceLimit > 0) {
+                run.addressSpaceShort.store(addressSpaceLimit - samples.back().process.addressSpaceMiB <
+                                            kForcedEndMarginMiB);
+            }
             packetsBefore = packets;
             sampledAt = now;
             nextSample += interval;
@@ -683,8 +709,11 @@ int RunSoak(ITableService& service, const SoakOptions& options) {
     // The forced ends between the two medians' samples, a quarter and three quarters into the samples taken
     // since the warm-up: those whose cost the growth shows.
     const size_t counted = samples.size() > from ? samples.size() - from : 0;
-    const double endsAfterWarmUp =
-        counted < 4 ? 0 : samples[from + 3 * counted / 4].forcedEnds - samples[from + counted / 4].forcedEnds;
+    auto between = [&](double Sample::*count) {
+        return counted < 4 ? 0 : samples[from + 3 * counted / 4].*count - samples[from + counted / 4].*count;
+    };
+    const double endsAfterWarmUp = between(&Sample::forcedEnds);
+    const double emulatorAllowance = run.policy.memoryMiBPerStart * between(&Sample::workersStarted);
     const double descriptorsWarm = TrendOf(samples, from, Descriptors).first;
     struct Check {
         const char* name;
@@ -694,9 +723,10 @@ int RunSoak(ITableService& service, const SoakOptions& options) {
     };
     const Trend residentTrend = TrendOf(samples, from, Resident);
     const Check checks[] = {
-        {"address space", AddressSpace, kAddressSpaceMiB + run.policy.addressSpaceMiBPerEnd * endsAfterWarmUp,
-         " MiB"},
-        {"resident memory", Resident, std::max(kResidentMiB, kResidentShare * residentTrend.first), " MiB"},
+        {"address space", AddressSpace,
+         kAddressSpaceMiB + run.policy.addressSpaceMiBPerEnd * endsAfterWarmUp + emulatorAllowance, " MiB"},
+        {"resident memory", Resident,
+         std::max(kResidentMiB, kResidentShare * residentTrend.first) + emulatorAllowance, " MiB"},
         {"descriptors", Descriptors,
          std::max(kCountsFloor, kCountsShare * TrendOf(samples, from, Descriptors).first), ""},
         {"threads", Threads, std::max(kCountsFloor, kCountsShare * TrendOf(samples, from, Threads).first),
@@ -711,10 +741,14 @@ int RunSoak(ITableService& service, const SoakOptions& options) {
     for (const Check& check : checks) {
         const Trend trend = TrendOf(samples, from, check.field);
         char line[256];
-        std::snprintf(line, sizeof line,
-                      "%-16s %9.1f -> %9.1f%s (%+.1f, slope %+.2f%s a minute; accepted %+.1f)", check.name,
-                      trend.first, trend.last, check.unit, trend.Growth(), trend.slopePerMinute, check.unit,
-                      check.accepted);
+        if (trend.first < 0) {
+            std::snprintf(line, sizeof line, "%-16s not told by this system", check.name);
+        } else {
+            std::snprintf(line, sizeof line,
+                          "%-16s %9.1f -> %9.1f%s (%+.1f, slope %+.2f%s a minute; accepted %+.1f)",
+                          check.name, trend.first, trend.last, check.unit, trend.Growth(),
+                          trend.slopePerMinute, check.unit, check.accepted);
+        }
         trendLines.push_back(line);
         if (trend.first >= 0 && trend.Growth() > check.accepted) {
             std::string what = std::string(check.name) + " grew by " + Figure(trend.Growth(), check.unit) +

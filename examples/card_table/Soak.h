@@ -17,6 +17,7 @@ struct SoakOptions {
     std::string samplesFile;             // a CSV of the process's samples, or empty
     int tables = 0;                      // 0: eight a processor
     uint32_t seed = 0;                   // 0: from the clock; printed, so a run can be repeated
+    double forcedEndsPerMinute = -1;     // -1: the rate of the system it runs on (Soak.cpp); 0: none
     std::string moduleFile;              // the module loaded
     std::vector<std::string> otherFiles; // the other module files the platform was given
 };

@@ -45,11 +45,12 @@ bool WriteSamples(const std::string& path, const std::vector<Sample>& samples) {
         return false;
     }
     std::fprintf(file, "seconds,address_space_mib,resident_mib,descriptors,threads,live_objects,"
-                       "packets_per_second,forced_ends\n");
+                       "packets_per_second,forced_ends,workers_started\n");
     for (const Sample& s : samples) {
-        std::fprintf(file, "%.2f,%.1f,%.2f,%.0f,%.0f,%.0f,%.0f,%.0f\n", s.seconds, s.process.addressSpaceMiB,
-                     s.process.residentMiB, s.process.descriptors, s.process.threads, s.process.liveObjects,
-                     s.packetsPerSecond, s.forcedEnds);
+        std::fprintf(file, "%.2f,%.1f,%.2f,%.0f,%.0f,%.0f,%.0f,%.0f,%.0f\n", s.seconds,
+                     s.process.addressSpaceMiB, s.process.residentMiB, s.process.descriptors,
+                     s.process.threads, s.process.liveObjects, s.packetsPerSecond, s.forcedEnds,
+                     s.workersStarted);
     }
     return std::fclose(file) == 0;
 }

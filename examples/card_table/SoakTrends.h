@@ -14,6 +14,7 @@ struct Sample {
     ProcessFigures process;
     double packetsPerSecond; // answers checked since the sample before
     double forcedEnds;       // forced ends so far
+    double workersStarted;   // workers started so far
 };
 
 // One figure after the warm-up: the medians of the first and the second half of the samples taken since, and
@@ -27,7 +28,7 @@ struct Trend {
 Trend TrendOf(const std::vector<Sample>& samples, size_t from, double (*field)(const Sample&));
 
 // Writes the samples as CSV: seconds, address space and resident memory in MiB, descriptors, threads, live
-// objects, packets a second, forced ends. False when the file cannot be written.
+// objects, packets a second, forced ends and workers started so far. False when the file cannot be written.
 bool WriteSamples(const std::string& path, const std::vector<Sample>& samples);
 
 } // namespace card_platform
