@@ -44,11 +44,20 @@ constexpr double kLobbyEverySeconds = 0.5;
 constexpr DWORD kLobbyLoadMs = 1000;
 
 // Accepted growth once warmed up, between the medians of the first and the second half of the samples
-// taken since (see Judge).
-constexpr double kAddressSpaceMiB = 64; // one more malloc arena of 64 MiB when contention peaks anew
-constexpr double kResidentMiB = 16;     // or 10% of the first median, whichever is larger
-constexpr double kResidentShare = 0.10;
-constexpr double kCountsShare = 0.10; // threads, descriptors, live objects: or 4, whichever is larger
+// taken since. A leak grows steadily and shows in the second half; what the load itself keeps growing,
+// slowly, is the answer queues' capacity (a queue keeps the largest buffer it has needed, and a run of large
+// answers now and then sets a new largest) and the malloc arenas of the workers' threads:
+//  - address space: 64 MiB, one more malloc arena, or its heap's growth;
+//  - resident memory: 32 MiB or a fifth of the first median, whichever is larger; a packet's worth a cycle
+//    kept (hundreds of thousands of cycles a second) passes that within seconds;
+//  - threads, descriptors, live objects: 4 or a tenth of the first median: workers start and end all the
+//    time, so the figure moves by a few from sample to sample.
+// The address space a forced end keeps on Linux (the worker's stack, 8 MiB) is not accepted: it is what
+// shows that the platform layer gives ended workers' stacks back.
+constexpr double kAddressSpaceMiB = 64;
+constexpr double kResidentMiB = 32;
+constexpr double kResidentShare = 0.20;
+constexpr double kCountsShare = 0.10;
 constexpr double kCountsFloor = 4;
 // At the end, with every table closed, beside the figures before the first table started.
 constexpr double kSpareThreadsAtEnd = 2; // the window libraries start and end helper threads of their own
@@ -699,9 +708,11 @@ int RunSoak(ITableService& service, const SoakOptions& options) {
         fail("no answer at all");
     }
 
-    // Flat once warmed up: the first 30% of the run (at most five minutes) is the warm-up, in which the
-    // queues' buffers, the free store's arenas and the window libraries reach their working size.
-    const double warmUp = std::min(0.3 * loadSeconds, 300.0);
+    // Flat once warmed up: the first 30% of the run, at least ten seconds (the browser opens its last
+    // descriptors a few seconds after its first page) and at most five minutes, but never more than half of
+    // it, is the warm-up, in which the queues' buffers, the free store's arenas and the window libraries
+    // reach their working size.
+    const double warmUp = std::min(0.5 * loadSeconds, std::max(10.0, std::min(0.3 * loadSeconds, 300.0)));
     size_t from = 0;
     while (from < samples.size() && samples[from].seconds < warmUp) {
         ++from;
