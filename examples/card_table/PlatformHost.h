@@ -13,6 +13,8 @@ void* LoadModuleFile(const std::string& path, std::string& why);
 void* FindExport(void* module, const char* name);
 void UnloadModuleFile(void* module);
 
+// Why this build of the platform makes no window, or null when it may.
+const char* WhyNoWindows();
 // Done once before the first window: what the system's window libraries want of their host.
 void PrepareWindowing();
 

@@ -26,6 +26,15 @@ void UnloadModuleFile(void* module) {
     dlclose(module);
 }
 
+const char* WhyNoWindows() {
+#if defined(__SANITIZE_THREAD__)
+    // GTK, GLib and the browser's libraries are not built for it: their own threads' work reads as races.
+    return "the window libraries are not built for ThreadSanitizer";
+#else
+    return nullptr;
+#endif
+}
+
 void PrepareWindowing() {
     // The accessibility bridge wants a session bus, which a display without a desktop (Xvfb) has none of.
     setenv("NO_AT_BRIDGE", "1", 0);

@@ -21,6 +21,10 @@ void UnloadModuleFile(void* module) {
     FreeLibrary(static_cast<HMODULE>(module));
 }
 
+const char* WhyNoWindows() {
+    return nullptr;
+}
+
 void PrepareWindowing() {}
 
 } // namespace card_platform

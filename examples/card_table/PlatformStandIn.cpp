@@ -131,13 +131,17 @@ int RunDemo(ITableService& service, const std::string& moduleLine) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     char why[256] = {}, title[256] = {};
     std::string lobby;
-    PrepareWindowing();
-    if (!service.OpenLobby(why, sizeof why)) {
-        lobby = std::string("none: ") + why;
-    } else if (!service.RefreshLobby(kLobbyLoadMs, title, sizeof title)) {
-        lobby = std::string("window open, page not shown: ") + Inert(title);
+    if (const char* noWindows = WhyNoWindows()) {
+        lobby = std::string("none: ") + noWindows;
     } else {
-        lobby = std::string("\"") + Inert(title) + "\"";
+        PrepareWindowing();
+        if (!service.OpenLobby(why, sizeof why)) {
+            lobby = std::string("none: ") + why;
+        } else if (!service.RefreshLobby(kLobbyLoadMs, title, sizeof title)) {
+            lobby = std::string("window open, page not shown: ") + Inert(title);
+        } else {
+            lobby = std::string("\"") + Inert(title) + "\"";
+        }
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() - roundSeconds;

@@ -560,10 +560,14 @@ int RunSoak(ITableService& service, const SoakOptions& options) {
 
     // The lobby, with the free store's faults on its thread.
     LobbyFigures lobby;
-    PrepareWindowing();
     char whyNot[256] = {};
-    lobby.open = service.OpenLobby(whyNot, sizeof whyNot);
-    lobby.whyNot = whyNot;
+    if (const char* noWindows = WhyNoWindows()) {
+        lobby.whyNot = noWindows;
+    } else {
+        PrepareWindowing();
+        lobby.open = service.OpenLobby(whyNot, sizeof whyNot);
+        lobby.whyNot = whyNot;
+    }
     FreeStoreFaults::thread.store(GetCurrentThreadId());
     const AFX_ALLOC_FAULT_HOOK previousHook = AfxSetAllocFaultHook(&FreeStoreFaults::Hook);
     RefreshLobby(service, random, lobby);
