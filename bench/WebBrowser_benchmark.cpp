@@ -70,7 +70,8 @@ struct Bare {
     Bare() {
         window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
-        view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+        // An ephemeral context of its own, as the wrapper's views share one: website data in memory only.
+        view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(webkit_web_context_new_ephemeral()));
         gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
         gtk_widget_show_all(window);
         g_signal_connect(view, "load-changed",

@@ -7,8 +7,10 @@ write with --benchmark_out=FILE (Google Benchmark's format):
   messages.png  ThreadMessages_benchmark: ns per message against producers.
 
 The lock and message pictures have one panel per CPU count: give the files of a run on every CPU and of a run
-under taskset together. Each point is the median of the repetitions, its bar the lowest and the highest. The
-machine and the commit are written on every picture and into its PNG metadata.
+under taskset together. Each point is the median of the repetitions, its bar the lowest and the highest; the
+series of a picture differ in colour and in marker, and are set a little apart along x so that no bar hides
+another. A note under every picture says so, the queue's x axis that its payload sizes are categories, and the
+machine and the commit are written under the note and into the PNG metadata.
 
 Usage: plot_benchmarks.py [--out-dir DIR] [--commit REV] [--machine TEXT] FILE.json...
 The files are read as untrusted: a file that is not a benchmark result is reported and nothing is drawn."""
@@ -18,6 +20,7 @@ import math
 import os
 import subprocess
 import sys
+import textwrap
 
 import matplotlib
 
@@ -34,13 +37,22 @@ SUBJECT = "Quorvel_Zunta"
 FIGURES = {
     "queue": dict(family="queue", impls=[SUBJECT, "deque_of_records", "deque_header_in_vector", "floor",
                                          "floor_in_library_grown_ring", "rules_in_library"],
-                  x="payload (bytes)", y="ns per AddData + GetData pair", cost="time",
+                  x="payload (bytes): categories, one step per size measured, not to scale",
+                  y="ns per AddData + GetData pair", cost="time", categories=True,
                   title="The queue in steady state, 1000 packets held"),
     "lock": dict(family="Contended", impls=None, x="threads", y="ns per lock operation (wall)",
-                 cost="per_item", title="One lock taken by many threads"),
+                 cost="per_item", title="One lock taken by many threads", categories=False),
     "messages": dict(family="Producers", impls=None, x="producers", y="ns per message (wall)",
-                     cost="per_item", title="Many producers, one consumer"),
+                     cost="per_item", title="Many producers, one consumer", categories=False),
 }
+
+# Eight colours well apart from one another (at least 45 in CIELAB), and eight markers: the series of a picture
+# take them in turn, the library's own first, so no two series look alike; past eight, the markers shift so
+# that a colour seen again comes with another marker.
+COLOURS = ["#0060C0", "#F09000", "#00A060", "#D00000", "#8030C0", "#000000", "#A0A000", "#F070C0"]
+MARKERS = ["o", "s", "^", "D", "v", "P", "X", "*"]
+# How far apart the series are set at one x: a fraction of the step between categories, or of an octave.
+SPREAD = 0.07
 
 
 class BadInput(Exception):
@@ -138,8 +150,27 @@ def argument_value(argument):
         return None
 
 
+def style(index):
+    """The colour and marker of a picture's series number INDEX."""
+    return COLOURS[index % len(COLOURS)], MARKERS[(index + index // len(COLOURS)) % len(MARKERS)]
+
+
+def shifted(x, index, count, categories):
+    """Where series INDEX of COUNT is drawn at X: centred on it, a little apart from the others."""
+    offset = (index - (count - 1) / 2) * SPREAD
+    return x + offset if categories else x * 2 ** offset
+
+
+def note(runs):
+    """What a point and its bar are, from the numbers of runs behind the points."""
+    counts = sorted(set(runs))
+    many = f"{counts[0]}" if len(counts) == 1 else f"{counts[0]} to {counts[-1]}"
+    return (f"Each point is the median of {many} runs, its bar spans the lowest to the highest; the series are "
+            "set a little apart at each x.")
+
+
 def series(groups, figure, cpus):
-    """{impl: [(x, median, low, high)]} of one figure, for one CPU count."""
+    """{impl: [(x, median, low, high, runs)]} of one figure, for one CPU count."""
     by_impl = {}
     for (family, impl, argument, group_cpus), costs in groups.items():
         if family != figure["family"] or group_cpus != cpus or argument_value(argument) is None:
@@ -149,30 +180,37 @@ def series(groups, figure, cpus):
         values = [c[figure["cost"]] for c in costs if figure["cost"] in c]
         if values:
             by_impl.setdefault(impl, []).append(
-                (argument_value(argument), median(values), min(values), max(values)))
+                (argument_value(argument), median(values), min(values), max(values), len(values)))
     order = figure["impls"] or sorted(by_impl, key=lambda i: (i != SUBJECT, i))
     return {impl: sorted(by_impl[impl]) for impl in order if impl in by_impl}
 
 
-def draw(name, figure, groups, cpu_counts, stamp, out_dir):
+def picture(figure, groups, cpu_counts, stamp):
+    """The figure of one picture and its note, or None when the files hold none of its results."""
     panels = [(cpus, series(groups, figure, cpus)) for cpus in cpu_counts]
     panels = [(cpus, lines) for cpus, lines in panels if lines]
     if not panels:
-        return None
-    fig, axes = plt.subplots(1, len(panels), figsize=(6.4 * len(panels), 4.8), squeeze=False, sharey=True)
+        return None, None
+    fig, axes = plt.subplots(1, len(panels), figsize=(6.4 * len(panels), 5.0), squeeze=False, sharey=True)
+    runs = []
     for ax, (cpus, lines) in zip(axes[0], panels):
-        for impl, points in lines.items():
-            xs = list(range(len(points))) if name == "queue" else [p[0] for p in points]
+        arguments = sorted({p[0] for points in lines.values() for p in points})
+        for index, (impl, points) in enumerate(lines.items()):
+            places = [arguments.index(p[0]) if figure["categories"] else p[0] for p in points]
+            xs = [shifted(x, index, len(lines), figure["categories"]) for x in places]
             ys = [p[1] for p in points]
             errors = [[p[1] - p[2] for p in points], [p[3] - p[1] for p in points]]
-            ax.errorbar(xs, ys, yerr=errors, marker="o", capsize=3, label=plain(impl),
+            colour, marker = style(index)
+            ax.errorbar(xs, ys, yerr=errors, color=colour, marker=marker, capsize=3, label=plain(impl),
                         linewidth=2.5 if impl == SUBJECT else 1.2, zorder=3 if impl == SUBJECT else 2)
-            if name == "queue":
-                ax.set_xticks(xs, [str(p[0]) for p in points])
-        if name != "queue":
+            runs.extend(p[4] for p in points)
+        if figure["categories"]:
+            ax.set_xticks(range(len(arguments)), [str(a) for a in arguments])
+        else:
             ax.set_xscale("log", base=2)
-            ax.set_xticks(sorted({p[0] for pts in lines.values() for p in pts}))
+            ax.set_xticks(arguments)
             ax.get_xaxis().set_major_formatter(matplotlib.ticker.ScalarFormatter())
+            ax.get_xaxis().set_minor_formatter(matplotlib.ticker.NullFormatter())
         ax.set_yscale("log")
         ax.yaxis.set_major_formatter(matplotlib.ticker.FuncFormatter(lambda v, _: f"{v:g}"))
         low, high = ax.get_ylim()
@@ -186,10 +224,20 @@ def draw(name, figure, groups, cpu_counts, stamp, out_dir):
         ax.grid(True, which="both", alpha=0.3)
         ax.legend(fontsize=8)
     axes[0][0].set_ylabel(figure["y"] + " (lower is better)")
+    text = note(runs)
+    lines = textwrap.wrap(text, width=110 * len(panels))  # what a panel's width holds at this size
+    fig.text(0.01, 0.035, "\n".join(lines), fontsize=8, va="bottom")
     fig.text(0.01, 0.01, plain(stamp), fontsize=7, color="0.3")
-    fig.tight_layout(rect=(0, 0.04, 1, 1))
+    fig.tight_layout(rect=(0, 0.045 + 0.028 * len(lines), 1, 1))
+    return fig, text
+
+
+def draw(name, figure, groups, cpu_counts, stamp, out_dir):
+    fig, text = picture(figure, groups, cpu_counts, stamp)
+    if fig is None:
+        return None
     path = os.path.join(out_dir, f"{name}.png")
-    fig.savefig(path, dpi=100, metadata={"Description": stamp})
+    fig.savefig(path, dpi=100, metadata={"Description": f"{text} {stamp}"})
     plt.close(fig)
     return path
 

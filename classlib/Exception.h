@@ -40,7 +40,7 @@ class CLASSLIB_API COleDispatchException : public CException {
 public:
     COleDispatchException(LPCTSTR lpszDescription, UINT nHelpID, WORD wCode);
     virtual ~COleDispatchException();
-    virtual BOOL GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext = nullptr) const;
+    BOOL GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext = nullptr) const override;
 
     WORD m_wCode;        // the control's own error number, 0 when it gave a code in m_scError
     SCODE m_scError;     // the failing result

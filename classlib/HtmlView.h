@@ -18,9 +18,9 @@ public:
     CHtmlView();
     virtual ~CHtmlView();
 
-    virtual BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-                        CWnd* pParentWnd, UINT nID, CCreateContext* pContext = nullptr);
-    virtual BOOL DestroyWindow();
+    BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                CWnd* pParentWnd, UINT nID, CCreateContext* pContext = nullptr) override;
+    BOOL DestroyWindow() override;
 
     // Starts loading lpszURL. dwFlags are the browser's navigation flags; the target frame and headers are
     // passed when not null. Post data is refused (COleDispatchException*, E_NOTIMPL): the class library

@@ -111,7 +111,7 @@ CObject* AfxCreateObjectOf() {
 public:                                                                                                      \
     static const CRuntimeClass class##class_name;                                                            \
     static CRuntimeClass* PASCAL GetThisClass();                                                             \
-    virtual CRuntimeClass* GetRuntimeClass() const;
+    CRuntimeClass* GetRuntimeClass() const override;
 
 #define DECLARE_DYNCREATE(class_name)                                                                        \
     DECLARE_DYNAMIC(class_name)                                                                              \

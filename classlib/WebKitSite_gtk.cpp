@@ -10,9 +10,21 @@ using namespace qz::dispatch_internal;
 
 namespace qz::webkit_internal {
 
+namespace {
+
+// The one web context of every view in the process. It is ephemeral: cookies, caches and the other website
+// data live in memory only, where WebKit's default context would keep them in files under the user's home
+// (~/.cache/<program>, ~/.local/share/<program>). Never freed, like GTK itself.
+WebKitWebContext* WebContext() {
+    static WebKitWebContext* const context = webkit_web_context_new_ephemeral();
+    return context;
+}
+
+} // namespace
+
 CWebKitSite::CWebKitSite(const AFX_CONTROL_CREATE_PARAMS& params, GtkFixed* parent)
     : COleControlSite(params.pWndOwner), m_rect(params.rect) {
-    m_widget = webkit_web_view_new();
+    m_widget = webkit_web_view_new_with_context(WebContext());
     m_view = WEBKIT_WEB_VIEW(m_widget);
     if (params.pszWindowName) {
         gtk_widget_set_name(m_widget, params.pszWindowName);

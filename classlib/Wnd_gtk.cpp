@@ -75,6 +75,12 @@ bool AfxGtkInit() {
     static bool available = false;
     if (!initialised) {
         initialised = true;
+        // GTK's start-up would set the process's locale from the environment, changing how the host's own
+        // printf and strtod read and write numbers. A host that started GTK itself (it has a display open)
+        // has had its locale set already, and GTK warns about the call once it has started.
+        if (!gdk_display_get_default()) {
+            gtk_disable_setlocale();
+        }
         available = gtk_init_check(nullptr, nullptr) != FALSE;
     }
     return available;

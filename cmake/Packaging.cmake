@@ -24,6 +24,7 @@ if(QZ_PACKAGE_KIND STREQUAL "zip")
     set(CPACK_PACKAGE_FILE_NAME Quorvel_Zunta-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})
     set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
     set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "General services for the host modules of a card and board game platform")
+    include(cmake/windows/ZipDocuments.cmake)
 elseif(QZ_PACKAGE_KIND STREQUAL "deb")
     set(CPACK_GENERATOR DEB)
     set(CPACK_DEB_COMPONENT_INSTALL ON)
@@ -125,16 +126,38 @@ elseif(QZ_PACKAGE_KIND STREQUAL "deb")
         ${_qz_control}/triggers ${_qz_control}/shlibs ${_qz_control}/postinst ${_qz_control}/postrm)
 
     # Every package carries its copyright and changelog (a native package's changelog.gz) in its doc folder.
-    string(TIMESTAMP _qz_date "%a, %d %b %Y %H:%M:%S +0000" UTC) # SOURCE_DATE_EPOCH when set
-    file(WRITE ${PROJECT_BINARY_DIR}/packaging/changelog
-         "quorvel-zunta (${PROJECT_VERSION}) unstable; urgency=medium\n\n"
-         "  * Release ${PROJECT_VERSION}.\n\n"
-         " -- ${CPACK_PACKAGE_CONTACT}  ${_qz_date}\n")
-    execute_process(COMMAND ${QZ_GZIP} -9nf ${PROJECT_BINARY_DIR}/packaging/changelog COMMAND_ERROR_IS_FATAL ANY)
+    # The copyright file is the project's terms (TERMS: its first line the copyright, the rest the terms) in
+    # Debian's machine-readable format, under a licence name of the project's own. The changelog is written as
+    # the package is installed, dated by the sources (cmake/DebianChangelog.cmake).
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/TERMS)
+    file(READ ${PROJECT_SOURCE_DIR}/TERMS _qz_terms)
+    if(NOT _qz_terms MATCHES "^Copyright ([^\n]+)\\.\n\n(.+[^\n])\n*$")
+        message(FATAL_ERROR "TERMS does not begin with a line 'Copyright YEARS HOLDERS.' and a blank line")
+    endif()
+    set(_qz_holders "${CMAKE_MATCH_1}")
+    # Continuation lines start with a space; an empty line is written as " .".
+    string(REPLACE "\n\n" "\n.\n" _qz_licence "${CMAKE_MATCH_2}")
+    string(REPLACE "\n" "\n " _qz_licence " ${_qz_licence}")
+    file(WRITE ${PROJECT_BINARY_DIR}/packaging/copyright
+         "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+         "Upstream-Name: Quorvel_Zunta\n"
+         "Upstream-Contact: ${CPACK_PACKAGE_CONTACT}\n\n"
+         "Files: *\n"
+         "Copyright: ${_qz_holders}\n"
+         "License: proprietary\n\n"
+         "License: proprietary\n"
+         "${_qz_licence}\n")
     foreach(_qz_component IN LISTS CPACK_COMPONENTS_ALL)
         string(TOUPPER ${_qz_component} _qz_upper)
-        install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
-                DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_DEBIAN_${_qz_upper}_PACKAGE_NAME}
+        set(_qz_doc ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_DEBIAN_${_qz_upper}_PACKAGE_NAME})
+        install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright DESTINATION ${_qz_doc}
+                COMPONENT ${_qz_component} EXCLUDE_FROM_ALL)
+        install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\" \"-DSOURCE_DIR=${PROJECT_SOURCE_DIR}\"
+                                              \"-DVERSION=${PROJECT_VERSION}\" \"-DMAINTAINER=${CPACK_PACKAGE_CONTACT}\"
+                                              \"-DGZIP=${QZ_GZIP}\"
+                                              \"-DOUTPUT=\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${_qz_doc}/changelog.gz\"
+                                              -P \"${PROJECT_SOURCE_DIR}/cmake/DebianChangelog.cmake\"
+                                      COMMAND_ERROR_IS_FATAL ANY)"
                 COMPONENT ${_qz_component} EXCLUDE_FROM_ALL)
     endforeach()
 endif()

@@ -47,6 +47,7 @@
 #   QZ_MODULE_SOURCES               the module's entry point and version resource
 #   QZ_TOOL_SOURCES                 the zunta tool's platform code
 #   QZ_TOOL_PICTURE_SOURCES         the module that draws the view's picture for zunta browse --screenshot
+#   QZ_TOOL_SYSTEM_LIBS             what the zunta tool's platform code links of the system (may be empty)
 #   QZ_GUI_TEST_SOURCES             linked into every test that makes windows
 #   QZ_MODULE_LOAD_TEST_SOURCES     how a failed registration looks on this target
 #   QZ_MODULE_VERSION_TEST_SOURCES  the module's version resource read through the system (none: no test)
@@ -93,6 +94,7 @@ if(WIN32)
     set(QZ_CLASSLIB_BACKEND_SOURCES)
     set(QZ_MODULE_SOURCES ${_p}/module/ModuleMain_win32.cpp ${_p}/module/Quorvel_Zunta.rc)
     set(QZ_TOOL_SOURCES ${_p}/tools/ToolPlatform_win32.cpp ${_p}/tools/ViewPicture_win32.cpp)
+    set(QZ_TOOL_SYSTEM_LIBS shell32 version) # the wide command line; the wide version query
     set(QZ_TOOL_PICTURE_SOURCES)
 
     set(QZ_GUI_TEST_SOURCES)
@@ -182,6 +184,7 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     endif()
     set(QZ_MODULE_SOURCES ${_p}/module/ModuleMain_posix.cpp ${_p}/module/VersionResource_linux.cpp)
     set(QZ_TOOL_SOURCES ${_p}/tools/ToolPlatform_linux.cpp ${_p}/tools/ViewPicture_linux.cpp)
+    set(QZ_TOOL_SYSTEM_LIBS)
 
     set(QZ_GUI_TEST_SOURCES ${_p}/tests/support/GuiTestEnvironment_gtk_test.cpp)
     set(QZ_MODULE_LOAD_TEST_SOURCES ${_p}/module/ModuleLoad_posix_test.cpp)

@@ -3,6 +3,8 @@
 # choice is made here and nowhere else.
 #   - The cross builds (mingw-w64, aarch64) build it from source: the package holds the host's x86-64
 #     archives. It is not looked for there at all, so no find-root-path mode can bring it in.
+#   - A tree whose C++ library is libc++ (the linux-clang preset) builds it from source too: the package is
+#     built against libstdc++, whose names the tree's objects do not link with.
 #   - The native builds link the package, the sanitizer builds (address,undefined and thread) too. The package
 #     is not instrumented, but the sanitizers intercept its locks, threads and allocations, and the code under
 #     test is instrumented. Measured against it: the linux-tsan tests (the preset's threading, platform and
@@ -13,7 +15,13 @@
 # line makes the choice for one tree.
 set(QZ_GTEST_SOURCE_DIR /usr/src/googletest)
 if(NOT DEFINED QZ_GTEST_FROM_SOURCE)
-    set(QZ_GTEST_FROM_SOURCE ${CMAKE_CROSSCOMPILING})
+    if(CMAKE_CROSSCOMPILING)
+        set(QZ_GTEST_FROM_SOURCE ON)
+    else()
+        include(CheckCXXSymbolExists)
+        check_cxx_symbol_exists(_LIBCPP_VERSION ciso646 QZ_CXX_LIBRARY_IS_LIBCXX)
+        set(QZ_GTEST_FROM_SOURCE ${QZ_CXX_LIBRARY_IS_LIBCXX})
+    endif()
 endif()
 if(NOT QZ_GTEST_FROM_SOURCE)
     find_package(GTest)

@@ -10,8 +10,8 @@ the file it died on counts as a crash and the probe is started again after it. R
   version_mutation_probe.py --probe build/linux/bin/version_probe --folder /usr/lib/i386-linux-gnu/wine/i386-windows
   version_mutation_probe.py --probe build/windows-i686/bin/version_probe.exe --emulator=cmake/wine-run.sh \
       --path-prefix=Z: --folder ...
-  version_mutation_probe.py --probe build/linux-arm64/bin/version_probe --emulator=qemu-aarch64 \
-      --emulator=-L --emulator=/usr/aarch64-linux-gnu --module build/linux-arm64/fileinfo/fixtures/full.dll
+  version_mutation_probe.py --probe build/linux-arm64/bin/version_probe --emulator=cmake/qemu-aarch64-run.sh \
+      --module build/linux-arm64/fileinfo/fixtures/full.dll
 
 Thousands of mutants take a minute or two under wine; the VersionMutants test runs a few hundred. Mutants
 are made and fed in batches so that little disk is used; the crashing ones are kept in WORK/crashes.

@@ -98,10 +98,10 @@ for preset in "${targets[@]}"; do
         ;;
     linux-arm64)
         echo "== Linux on 64-bit ARM under qemu-user: build/linux-arm64/bin/zunta"
-        window_free linux-arm64 "qemu-aarch64 -L /usr/aarch64-linux-gnu build/linux-arm64/bin/zunta" \
+        window_free linux-arm64 "cmake/qemu-aarch64-run.sh build/linux-arm64/bin/zunta" \
             build/linux-arm64/lib/libQuorvel_Zunta.so ""
         # Built without the window back end: the picture is refused with the reason.
-        show qemu-aarch64 -L /usr/aarch64-linux-gnu build/linux-arm64/bin/zunta browse --screenshot shot.png \
+        show cmake/qemu-aarch64-run.sh build/linux-arm64/bin/zunta browse --screenshot shot.png \
             tools/demo/index.html
         ;;
     esac

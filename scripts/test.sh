@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test: Linux (Release), Linux under AddressSanitizer + UndefinedBehaviorSanitizer,
+# Builds and runs every test: Linux (Release), Linux built with clang and libc++ (but the long tests, label
+# soak, which the Release build runs), Linux under AddressSanitizer + UndefinedBehaviorSanitizer,
 # Linux under ThreadSanitizer, the 32- and 64-bit Windows DLLs under wine (each with its packages), Linux on
 # 64-bit ARM under qemu-user (with its packages), the API reference (doxygen, warnings as errors), a check of
 # the sources' format, and a short run of every fuzz target.
@@ -8,7 +9,7 @@
 # Exits non-zero if any of them fails; every configuration runs even when an earlier one failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-all=(linux linux-asan linux-tsan windows-i686 windows-x64 linux-arm64 docs format fuzz)
+all=(linux linux-clang linux-asan linux-tsan windows-i686 windows-x64 linux-arm64 docs format fuzz)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 for target in "${targets[@]}"; do
@@ -32,27 +33,31 @@ trap 'rm -rf "$log_dir"' EXIT
 # tree's wine prefix before any test starts (CTEST_CUSTOM_PRE_TEST, cmake/Testing.cmake), so nothing runs
 # between the build and the tests here. Window tests need a display: xvfb-run gives each configuration its
 # own, around the whole workflow since the test step runs inside it; the arm64 build makes no window
-# (cmake/TargetSources.cmake). The step that failed is the last one the workflow announced.
+# (cmake/TargetSources.cmake). The step that failed is the last one the workflow announced. The workflow exits
+# 0 when its ctest is killed by a signal, so the test step has passed only when ctest's own summary says so.
 run_preset() {
     local preset=$1 log=$log_dir/$1.log
     local display=(xvfb-run -a)
     [ "$preset" != linux-arm64 ] || display=()
     echo "== $preset: workflow (configure, build, test)"
-    if "${display[@]}" cmake --workflow --preset "$preset" 2>&1 | tee "$log"; then
+    if "${display[@]}" cmake --workflow --preset "$preset" 2>&1 | tee "$log" &&
+        grep -Eq '^100% tests passed, 0 tests failed out of [1-9][0-9]*$' "$log"; then
         summary+=("$preset: passed")
         return
     fi
     status=1
-    if grep -Eq '^Executing workflow step [0-9]+ of [0-9]+: test preset' "$log"; then
+    if ! grep -Eq '^Executing workflow step [0-9]+ of [0-9]+: test preset' "$log"; then
+        summary+=("$preset: BUILD FAILED")
+    elif grep -Eq '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+$' "$log"; then
         summary+=("$preset: FAILED")
     else
-        summary+=("$preset: BUILD FAILED")
+        summary+=("$preset: FAILED (the test step did not finish: ctest gave no summary)")
     fi
 }
 
 wanted() { [[ " ${targets[*]} " == *" $1 "* ]]; }
 
-for preset in linux linux-asan linux-tsan windows-i686 windows-x64 linux-arm64; do
+for preset in linux linux-clang linux-asan linux-tsan windows-i686 windows-x64 linux-arm64; do
     if wanted "$preset"; then
         run_preset "$preset"
     fi

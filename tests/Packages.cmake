@@ -9,21 +9,34 @@
 #   cmake-host   tests/host (a host, and the guide's example) configured with find_package(Quorvel_Zunta)
 #                against the scratch root, built, run
 #   pkgconfig    the same two built with `pkg-config --cflags --libs quorvel-zunta` alone, run
+#   install-prefix (deb) `cmake --install --prefix` elsewhere than the loader's folders, and a host built there with
+#                pkg-config and the rpath README gives, run with no LD_LIBRARY_PATH
 #   tool         the packaged zunta tool: --version, and (deb, with a display) a picture through its module
 #   old-standard a C++14 host is told that the headers need C++17: warned where CMake compiles it as C++17
 #                anyway, refused where it would not, and by the headers themselves without CMake
+#   standards    (the build machine's own target) every installed header in one host translation unit,
+#                compiled by each of HOST_COMPILERS at C++17, C++20 and C++23 with -Wall -Wextra -Wpedantic
+#                -Werror
 #   find-routes  (zip) the other ways README gives a cross host to find the unzipped package
+#   terms        the project's terms (TERMS): the Debian packages' copyright file in Debian's machine-readable
+#                format, the zip's TERMS.txt with its README (which names every file of bin) and the manual
+#   changelog    (deb) the packages' changelog is dated by the commit (or SOURCE_DATE_EPOCH), and the same when
+#                written again later; outside git by the version file's time
 #   lintian      (deb) lintian --pedantic on the packages reports nothing
 # Every compile sees the scratch root and the system only, never the source tree's headers.
 #
 # Inputs: STEP, KIND (deb or zip), SOURCE_DIR, BUILD_DIR, WORK_DIR, VERSION, MAJOR, MINOR, ARCH (Debian's name),
-# PROCESSOR, LIBDIR (the library folder under the prefix), CXX (the target's compiler), CPACK,
+# PROCESSOR, LIBDIR (the library folder under the prefix), CXX (the target's compiler), CXX_FLAGS (the build
+# tree's C++ flags, which a compile spelled out here passes too: -stdlib=libc++ for a libc++ tree), CPACK,
 # HEADER_LIST (a file of the expected include paths), OTHER_TARGET_HEADERS (headers that only other targets
 # install, which the installed ones name for those targets), MODULE_FOLDER (the modules' folder under the library
 # folder), OBJDUMP (the target's), MULTIARCH (the target's Debian triplet), WINDOWS (the library makes windows), LAUNCHER (how a program of the target
-# is started here, words joined by '|'; empty: as it is), and for zip or a cross build TOOLCHAIN (the host's
-# toolchain file).
+# is started here, words joined by '|'; empty: as it is), TOOLCHAIN (the tree's toolchain file, which a host
+# is configured with too; none for a native g++ tree), and for standards HOST_COMPILERS (each a compiler and
+# its options, words joined by '|').
 cmake_minimum_required(VERSION 3.25)
+
+separate_arguments(cxx_flags UNIX_COMMAND "${CXX_FLAGS}")
 
 set(root ${WORK_DIR}/root)
 if(KIND STREQUAL "deb")
@@ -177,7 +190,9 @@ elseif(STEP STREQUAL "headers")
         else()
             file(READ ${prefix}/include/Quorvel_Zunta/${text_file} text)
         endif()
-        string(REGEX MATCHALL "[A-Za-z0-9_]+(/[A-Za-z0-9_]+)*/[A-Za-z0-9_]+\\.h" named "${text}")
+        # Whole names only: a page such as x.html names no header.
+        string(REGEX MATCHALL "[A-Za-z0-9_]+(/[A-Za-z0-9_]+)*/[A-Za-z0-9_]+\\.h[A-Za-z0-9_]*" named "${text}")
+        list(FILTER named INCLUDE REGEX "\\.h$")
         foreach(header IN LISTS named)
             if(NOT header IN_LIST found AND NOT header IN_LIST OTHER_TARGET_HEADERS)
                 list(APPEND unreachable "${header} (named in ${text_file})")
@@ -366,14 +381,42 @@ elseif(STEP STREQUAL "pkgconfig")
     message("pkg-config: ${out}")
     file(REMOVE_RECURSE ${WORK_DIR}/pkgconfig)
     file(MAKE_DIRECTORY ${WORK_DIR}/pkgconfig)
-    run("compiling the host with pkg-config's flags" ${CXX} -std=c++17 ${SOURCE_DIR}/tests/host/host.cpp
-        -o ${WORK_DIR}/pkgconfig/host${exe} ${flags})
+    run("compiling the host with pkg-config's flags" ${CXX} ${cxx_flags} -std=c++17
+        ${SOURCE_DIR}/tests/host/host.cpp -o ${WORK_DIR}/pkgconfig/host${exe} ${flags})
     run_target("the host program" ${WORK_DIR}/pkgconfig/host${exe})
     check_host_output()
-    run("compiling the guide's example with pkg-config's flags" ${CXX} -std=c++17
-        ${SOURCE_DIR}/docs/examples/guide_example.cpp "-DGUIDE_EXPECTED_VERSION=\"${modversion}\""
-        -o ${WORK_DIR}/pkgconfig/guide_example${exe} ${flags})
+    # A copy, as a host takes it, compiled with pkg-config's flags alone.
+    file(COPY ${SOURCE_DIR}/docs/examples/guide_example.cpp DESTINATION ${WORK_DIR}/pkgconfig)
+    run("compiling the guide's example with pkg-config's flags" ${CXX} ${cxx_flags} -std=c++17
+        ${WORK_DIR}/pkgconfig/guide_example.cpp -o ${WORK_DIR}/pkgconfig/guide_example${exe} ${flags})
     run_guide_example(${WORK_DIR}/pkgconfig)
+
+elseif(STEP STREQUAL "install-prefix")
+    # `cmake --install --prefix` into a folder that the loader does not search, and a host built there with
+    # pkg-config as README says: linked with an rpath to the file's library folder, it runs on that folder's
+    # library with no LD_LIBRARY_PATH (the loader's own report says which file it took).
+    set(opt ${WORK_DIR}/opt/qz)
+    file(REMOVE_RECURSE ${WORK_DIR}/opt)
+    run("cmake --install --prefix ${opt}" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${opt})
+    unset(ENV{PKG_CONFIG_SYSROOT_DIR})
+    unset(ENV{PKG_CONFIG_PATH})
+    set(ENV{PKG_CONFIG_LIBDIR} ${opt}/${LIBDIR}/pkgconfig)
+    run("pkg-config --variable=libdir" pkg-config --variable=libdir quorvel-zunta)
+    string(STRIP "${out}" opt_libdir)
+    if(NOT opt_libdir STREQUAL "${opt}/${LIBDIR}")
+        message(FATAL_ERROR "the installed pkg-config file names the library folder '${opt_libdir}', not ${opt}/${LIBDIR}")
+    endif()
+    run("pkg-config --cflags --libs" pkg-config --cflags --libs quorvel-zunta)
+    separate_arguments(flags UNIX_COMMAND "${out}")
+    run("compiling the host with pkg-config's flags and the rpath" ${CXX} ${cxx_flags} -std=c++17
+        ${SOURCE_DIR}/tests/host/host.cpp -o ${WORK_DIR}/opt/host ${flags} -Wl,-rpath,${opt_libdir})
+    string(REPLACE "|" ";" launcher "${LAUNCHER}")
+    run("the host program" ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH LD_DEBUG=libs ${launcher}
+        ${WORK_DIR}/opt/host)
+    check_host_output()
+    if(NOT err MATCHES "calling init: ${opt_libdir}/libQuorvel_Zunta\\.so\\.${MAJOR}\n")
+        message(FATAL_ERROR "the host did not run on ${opt_libdir}/libQuorvel_Zunta.so.${MAJOR}:\n${err}")
+    endif()
 
 elseif(STEP STREQUAL "tool")
     if(KIND STREQUAL "deb")
@@ -404,7 +447,8 @@ elseif(STEP STREQUAL "tool")
 elseif(STEP STREQUAL "old-standard")
     # Asked for in CMAKE_CXX_STANDARD and CMAKE_CXX_FLAGS, C++14 gives way to the targets' cxx_std_17: the
     # host is warned, and builds and runs as C++17.
-    build_host(${WORK_DIR}/old-standard/raised -DCMAKE_CXX_STANDARD=14 -DCMAKE_CXX_FLAGS=-std=c++14)
+    string(STRIP "${CXX_FLAGS} -std=c++14" old_flags)
+    build_host(${WORK_DIR}/old-standard/raised -DCMAKE_CXX_STANDARD=14 "-DCMAKE_CXX_FLAGS=${old_flags}")
     string(REGEX REPLACE "[ \n]+" " " said "${err}") # CMake wraps long messages
     string(CONCAT warning "Quorvel_Zunta needs C\\+\\+17 or later, but this project asks for an older standard "
                           "\\(CMAKE_CXX_STANDARD is 14; -std=c\\+\\+14 is in CMAKE_CXX_FLAGS\\)")
@@ -444,12 +488,62 @@ elseif(STEP STREQUAL "old-standard")
                    "target_link_libraries(old PRIVATE Quorvel_Zunta::Quorvel_Zunta)\n"
                    "target_compile_options(old PRIVATE -std=c++14)\n")
     # A host without CMake: the headers say it themselves.
-    execute_process(COMMAND ${CXX} -std=c++14 -fsyntax-only -I ${prefix}/include/Quorvel_Zunta
+    execute_process(COMMAND ${CXX} ${cxx_flags} -std=c++14 -fsyntax-only -I ${prefix}/include/Quorvel_Zunta
                             ${SOURCE_DIR}/tests/host/host.cpp
                     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     string(REGEX MATCH "error: [^\n]*" first "${err}")
-    if(NOT rc OR NOT first MATCHES "#error \"?Quorvel_Zunta needs C\\+\\+17 or later")
+    # g++ writes `error: #error "text"`, clang `error: "text"`.
+    if(NOT rc OR NOT first MATCHES "error: (#error )?\"?Quorvel_Zunta needs C\\+\\+17 or later")
         message(FATAL_ERROR "compiled as C++14, the first error is not the headers' own:\n${err}")
+    endif()
+
+elseif(STEP STREQUAL "standards")
+    # The test writes the list of includes; tests/host/every_header.cpp adds a host's own classes.
+    set(dir ${WORK_DIR}/standards)
+    file(REMOVE_RECURSE ${dir})
+    file(STRINGS ${HEADER_LIST} headers)
+    set(includes "")
+    foreach(header IN LISTS headers)
+        string(APPEND includes "#include <${header}>\n")
+    endforeach()
+    file(WRITE ${dir}/every_installed_header.h "${includes}")
+    set(failures "")
+    set(passed)
+    foreach(compiler IN LISTS HOST_COMPILERS)
+        string(REPLACE "|" ";" options "${compiler}")
+        list(POP_FRONT options name)
+        find_program(program ${name} NO_CACHE)
+        if(NOT program)
+            string(APPEND failures "${name}: not found (scripts/setup.sh linux installs it)\n")
+            continue()
+        endif()
+        foreach(standard IN ITEMS c++17 c++20 c++23)
+            # A compiler that predates the name knows the standard as c++2b (clang 14).
+            if(standard STREQUAL "c++23")
+                execute_process(COMMAND ${program} ${options} -std=c++23 -fsyntax-only -x c++ /dev/null
+                                RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+                if(rc)
+                    set(standard c++2b)
+                endif()
+            endif()
+            string(JOIN " " what ${name} ${options} -std=${standard})
+            execute_process(COMMAND ${program} ${options} -std=${standard} -Wall -Wextra -Wpedantic -Werror
+                                    -I ${prefix}/include/Quorvel_Zunta -I ${dir}
+                                    -c ${SOURCE_DIR}/tests/host/every_header.cpp -o ${dir}/${name}-${standard}.o
+                            RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+            if(rc)
+                string(APPEND failures "${what}:\n${out}${err}\n")
+            else()
+                list(APPEND passed "${what}")
+            endif()
+        endforeach()
+        unset(program)
+    endforeach()
+    list(LENGTH headers count)
+    list(JOIN passed ", " passed)
+    message("${count} installed headers compiled cleanly by: ${passed}")
+    if(failures)
+        message(FATAL_ERROR "the installed headers fail in a host:\n${failures}")
     endif()
 
 elseif(STEP STREQUAL "find-routes")
@@ -475,6 +569,164 @@ elseif(STEP STREQUAL "find-routes")
             message(FATAL_ERROR "${name}: the package was not found:\n${out}")
         elseif(NOT found AND NOT out MATCHES "found: 0")
             message(FATAL_ERROR "${name}: the package was found, so README's advice is out of date:\n${out}")
+        endif()
+    endforeach()
+
+elseif(STEP STREQUAL "terms")
+    # The project's terms (TERMS) reach a host the same way from every package: the Debian packages' copyright
+    # file in Debian's machine-readable format, with the terms as its licence text; the zip's TERMS.txt beside
+    # its README, and the tool's manual as text.
+    file(READ ${SOURCE_DIR}/TERMS terms)
+    if(NOT terms MATCHES "^Copyright ([^\n]+)\\.\n\n(.+[^\n])\n*$")
+        message(FATAL_ERROR "TERMS does not begin with its copyright line")
+    endif()
+    set(holders "${CMAKE_MATCH_1}")
+    set(terms_text "${CMAKE_MATCH_2}")
+    if(KIND STREQUAL "deb")
+        file(READ ${prefix}/share/doc/${runtime_package}/copyright copyright)
+        foreach(package IN ITEMS ${backend_package} ${tool_package} ${dev_package})
+            file(READ ${prefix}/share/doc/${package}/copyright other)
+            if(NOT other STREQUAL copyright)
+                message(FATAL_ERROR "${package}'s copyright file differs from ${runtime_package}'s")
+            endif()
+        endforeach()
+        # Paragraphs, each a list of fields with their continuation lines.
+        string(REGEX REPLACE "\n\n+" "\n\n" copyright "${copyright}")
+        string(REPLACE ";" "\\;" copyright "${copyright}")
+        string(REPLACE "\n\n" ";" paragraphs "${copyright}")
+        list(POP_FRONT paragraphs header)
+        if(NOT header MATCHES "^Format: https://www\\.debian\\.org/doc/packaging-manuals/copyright-format/1\\.0/\n"
+           OR NOT header MATCHES "(^|\n)Upstream-Name: Quorvel_Zunta(\n|$)")
+            message(FATAL_ERROR "the copyright file is not in Debian's machine-readable format:\n${header}")
+        endif()
+        set(files_paragraph "Files: *\nCopyright: ${holders}\nLicense: proprietary")
+        set(licence_text)
+        set(files_seen 0)
+        foreach(paragraph IN LISTS paragraphs)
+            string(REGEX REPLACE "\n$" "" paragraph "${paragraph}")
+            if(paragraph MATCHES "^License: proprietary\n(.*)$")
+                string(REGEX REPLACE "(^|\n) \\.(\n|$)" "\\1\\2" body "${CMAKE_MATCH_1}")
+                string(REGEX REPLACE "(^|\n) " "\\1" body "${body}")
+                set(licence_text "${body}")
+            elseif(paragraph STREQUAL files_paragraph)
+                math(EXPR files_seen "${files_seen} + 1")
+            else()
+                message(FATAL_ERROR "the copyright file holds a paragraph other than '${files_paragraph}' and "
+                                    "the licence's:\n${paragraph}")
+            endif()
+        endforeach()
+        if(NOT files_seen EQUAL 1)
+            message(FATAL_ERROR "the copyright file does not say once that every file is under these terms")
+        endif()
+        if(NOT licence_text STREQUAL terms_text)
+            message(FATAL_ERROR "the copyright file's licence text is not TERMS:\n${licence_text}")
+        endif()
+    else()
+        file(READ ${prefix}/TERMS.txt zipped_terms)
+        if(NOT zipped_terms STREQUAL terms)
+            message(FATAL_ERROR "the zip's TERMS.txt is not TERMS")
+        endif()
+        file(READ ${prefix}/README.txt readme)
+        if(NOT readme MATCHES "TERMS\\.txt" OR NOT readme MATCHES "doc\\\\zunta\\.txt" OR readme MATCHES "@")
+            message(FATAL_ERROR "the zip's README does not name its terms and manual, or was not filled in:\n${readme}")
+        endif()
+        # Every file of bin is named, and every mingw runtime DLL has its terms beside the README.
+        file(GLOB programs RELATIVE ${prefix}/bin ${prefix}/bin/*)
+        file(GLOB runtime_terms ${prefix}/doc/mingw-runtime/*.txt)
+        foreach(program IN LISTS programs)
+            string(FIND "${readme}" "bin\\${program}" at)
+            if(at LESS 0)
+                message(FATAL_ERROR "the zip's README does not name bin\\${program}")
+            endif()
+            if(program MATCHES "^lib.*\\.dll$" AND NOT runtime_terms)
+                message(FATAL_ERROR "the zip carries ${program} without the mingw runtime's terms")
+            endif()
+        endforeach()
+        foreach(file IN LISTS runtime_terms)
+            file(READ ${file} text)
+            if(NOT text MATCHES "(Copyright|copyright)")
+                message(FATAL_ERROR "${file} states no copyright")
+            endif()
+        endforeach()
+        # The manual: the page's text, with nothing left of the formatter's requests or of its emphasis.
+        file(READ ${prefix}/doc/zunta.txt manual)
+        if(NOT manual MATCHES "^ZUNTA\\(1\\)" OR NOT manual MATCHES "\nNAME\n +zunta - "
+           OR NOT manual MATCHES "\nSYNOPSIS\n")
+            message(FATAL_ERROR "doc/zunta.txt is not the tool's manual:\n${manual}")
+        endif()
+        string(ASCII 8 backspace)
+        string(ASCII 27 escape)
+        string(FIND "${manual}" "${backspace}" at_backspace)
+        string(FIND "${manual}" "${escape}" at_escape)
+        if(NOT at_backspace EQUAL -1 OR NOT at_escape EQUAL -1 OR manual MATCHES "\n\\.[A-Za-z]|\\\\f")
+            message(FATAL_ERROR "doc/zunta.txt holds formatting that a reader sees raw")
+        endif()
+    endif()
+
+elseif(STEP STREQUAL "changelog")
+    # The packages' changelog is dated by the sources (cmake/DebianChangelog.cmake), never by the clock, so two
+    # builds of one commit make the same packages.
+    find_program(gzip_program gzip REQUIRED)
+    function(changelog_text gz out)
+        execute_process(COMMAND ${gzip_program} -dc ${gz} OUTPUT_VARIABLE text COMMAND_ERROR_IS_FATAL ANY)
+        set(${out} "${text}" PARENT_SCOPE)
+    endfunction()
+    function(date_of epoch out)
+        execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C date -u -d @${epoch} "+%a, %d %b %Y %H:%M:%S +0000"
+                        OUTPUT_VARIABLE date OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+        set(${out} "${date}" PARENT_SCOPE)
+    endfunction()
+    # write_changelog(NAME SOURCE ENV...): the script's changelog for the sources in SOURCE, run with ENV.
+    function(write_changelog name source)
+        set(gz ${WORK_DIR}/changelog/${name}/changelog.gz)
+        run("the changelog of ${name}" ${CMAKE_COMMAND} -E env ${ARGN} ${CMAKE_COMMAND} -DSOURCE_DIR=${source}
+            -DVERSION=${VERSION} "-DMAINTAINER=Maintainer <m@example.org>" -DGZIP=${gzip_program} -DOUTPUT=${gz}
+            -P ${SOURCE_DIR}/cmake/DebianChangelog.cmake)
+    endfunction()
+    file(REMOVE_RECURSE ${WORK_DIR}/changelog)
+    # A tree outside git: its version file, with a time of its own.
+    set(unpacked ${WORK_DIR}/changelog/unpacked)
+    file(COPY ${SOURCE_DIR}/CMakeLists.txt DESTINATION ${unpacked})
+    run("touch" touch -d @1700000000 ${unpacked}/CMakeLists.txt)
+    run("git log" git -C ${SOURCE_DIR} log -1 --format=%ct)
+    string(STRIP "${out}" commit_epoch)
+    date_of(${commit_epoch} commit_date)
+    # name|sources|expected date|environment
+    set(cases "commit|${SOURCE_DIR}|${commit_date}|--unset=SOURCE_DATE_EPOCH"
+              "commit-again|${SOURCE_DIR}|${commit_date}|--unset=SOURCE_DATE_EPOCH"
+              "epoch|${SOURCE_DIR}|Fri, 02 Jan 1970 00:00:00 +0000|SOURCE_DATE_EPOCH=86400"
+              "outside-git|${unpacked}|Tue, 14 Nov 2023 22:13:20 +0000|--unset=SOURCE_DATE_EPOCH|GIT_CEILING_DIRECTORIES=${WORK_DIR}/changelog")
+    foreach(case IN LISTS cases)
+        string(REPLACE "|" ";" fields "${case}")
+        list(POP_FRONT fields name source expected)
+        write_changelog(${name} ${source} ${fields})
+        changelog_text(${WORK_DIR}/changelog/${name}/changelog.gz text)
+        string(REGEX MATCH "\n -- ([^\n]+)\n$" trailer "${text}")
+        if(NOT CMAKE_MATCH_1 STREQUAL "Maintainer <m@example.org>  ${expected}")
+            message(FATAL_ERROR "${name}: the changelog is not dated ${expected}:\n${text}")
+        endif()
+        # A second later, the same bytes.
+        if(name STREQUAL "commit")
+            run("waiting" ${CMAKE_COMMAND} -E sleep 1.1)
+        endif()
+    endforeach()
+    file(SHA256 ${WORK_DIR}/changelog/commit/changelog.gz first)
+    file(SHA256 ${WORK_DIR}/changelog/commit-again/changelog.gz second)
+    if(NOT first STREQUAL second)
+        message(FATAL_ERROR "two changelogs of one commit differ")
+    endif()
+    # The packages' own: dated by SOURCE_DATE_EPOCH where the build set it, else by the commit.
+    set(package_epoch ${commit_epoch})
+    if("$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$")
+        set(package_epoch $ENV{SOURCE_DATE_EPOCH})
+    endif()
+    date_of(${package_epoch} package_date)
+    foreach(package IN ITEMS ${runtime_package} ${backend_package} ${tool_package} ${dev_package})
+        changelog_text(${prefix}/share/doc/${package}/changelog.gz text)
+        string(REGEX MATCH "\n -- [^\n]+  ([^\n]+)\n$" trailer "${text}")
+        set(date "${CMAKE_MATCH_1}")
+        if(NOT date STREQUAL package_date OR NOT text MATCHES "^quorvel-zunta \\(${VERSION}\\) ")
+            message(FATAL_ERROR "${package}: the changelog is not dated ${package_date}:\n${text}")
         endif()
     endforeach()
 

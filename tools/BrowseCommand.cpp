@@ -1,6 +1,9 @@
 // zunta browse: a window with the library's HTML view on an address; optionally the page's title or a
 // picture of it, then the tool exits.
 #include "tools/Commands.h"
+#include "tools/Numbers.h"
+#include "tools/Output.h"
+#include "tools/ShownText.h"
 #include "tools/ToolPlatform.h"
 #include "tools/ViewPicture.h"
 
@@ -21,6 +24,15 @@ namespace zunta {
 namespace {
 
 constexpr LONG kReadyStateComplete = 4;
+
+// Whether this build makes windows at all (cmake/TargetSources.cmake: QZ_MAKES_WINDOWS).
+#if QZ_TOOL_MAKES_WINDOWS
+constexpr bool kMakesWindows = true;
+#else
+constexpr bool kMakesWindows = false;
+#endif
+constexpr char kNoWindows[] =
+    "not available in this build: it was built without the window back end (GTK 3 and WebKitGTK)";
 
 // An address as given ("scheme:..."), or a path turned into a file address. A letter and a colon is a
 // drive (C:\...), not a scheme.
@@ -59,7 +71,7 @@ bool CanWriteFile(const std::string& path, std::string& problem) {
     const bool existed = stat(path.c_str(), &status) == 0;
     FILE* file = std::fopen(path.c_str(), "ab");
     if (file == nullptr) {
-        problem = path + ": cannot be written: " + std::strerror(errno);
+        problem = Shown(path) + ": cannot be written: " + std::strerror(errno);
         return false;
     }
     std::fclose(file);
@@ -78,6 +90,10 @@ struct BrowseOptions {
 };
 
 int RunBrowse(const BrowseOptions& options) {
+    if (!kMakesWindows) {
+        Complain("browse", kNoWindows);
+        return kExitFailed;
+    }
     std::string reason;
     if (!options.screenshot.empty() &&
         (!CanWriteViewPicture(reason) || !CanWriteFile(options.screenshot, reason))) {
@@ -86,14 +102,13 @@ int RunBrowse(const BrowseOptions& options) {
     }
     std::string address = options.address;
     if (!IsAddress(address)) {
-        struct stat status {};
-        if (stat(address.c_str(), &status) != 0) {
-            Complain("browse", address + ": no such file");
+        if (!PathExists(address)) {
+            Complain("browse", Shown(address) + ": no such file");
             return kExitFailed;
         }
         address = FileAddressOf(options.address);
         if (address.empty()) {
-            Complain("browse", options.address + ": cannot make a file address of it");
+            Complain("browse", Shown(options.address) + ": cannot make a file address of it");
             return kExitFailed;
         }
     }
@@ -119,17 +134,17 @@ int RunBrowse(const BrowseOptions& options) {
     if (!AfxPumpUntilTrue([&] { return view.GetReadyState() == kReadyStateComplete; }, timeoutMs)) {
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%g", options.timeoutSeconds);
-        Complain("browse", address + ": the page did not finish loading within " + seconds + " s");
+        Complain("browse", Shown(address) + ": the page did not finish loading within " + seconds + " s");
         return kExitFailed;
     }
     const std::string failure = StatusText(view);
     if (!failure.empty()) {
-        Complain("browse", address + ": failed to load: " + failure);
+        Complain("browse", Shown(address) + ": failed to load: " + Shown(failure));
         return kExitFailed;
     }
     const std::string title = static_cast<LPCTSTR>(view.GetLocationName());
     if (options.title) {
-        std::printf("%s\n", title.c_str());
+        WriteLine(Shown(title));
     }
     if (!options.screenshot.empty()) {
         std::string problem;
@@ -137,13 +152,14 @@ int RunBrowse(const BrowseOptions& options) {
             Complain("browse", "--screenshot: " + problem);
             return kExitFailed;
         }
-        std::printf("%s\n", options.screenshot.c_str());
+        WriteLine(Shown(options.screenshot));
     }
     if (options.title || !options.screenshot.empty()) {
         return kExitOk;
     }
     // Shown until the window is closed.
-    std::fprintf(stderr, "zunta: browse: showing \"%s\"; close the window to end\n", title.c_str());
+    std::fprintf(stderr, "zunta: browse: showing %s; close the window to end\n",
+                 Shown("\"" + title + "\"").c_str());
     while (frame.GetSafeHwnd() && AfxPumpMessages()) {
         AfxPumpUntilTrue([&] { return frame.GetSafeHwnd() == nullptr; }, 1000);
     }
@@ -165,16 +181,21 @@ class BrowseCommand : public Command {
 public:
     CLI::App* Register(CLI::App& tool) override {
         CLI::App* browse = tool.add_subcommand(
-            "browse", "Open a window with the HTML view on ADDRESS (a path is turned into a file address) "
-                      "until it is closed; with --title or --screenshot, load the page, answer and exit");
+            "browse", std::string("Open a window with the HTML view on ADDRESS (a path is turned into a file "
+                                  "address) until it is closed; with --title or --screenshot, load the page, "
+                                  "answer and exit") +
+                          (kMakesWindows ? "" : std::string(". ") + kNoWindows));
         browse->add_option("ADDRESS", options_.address, "An address, or the path of a file")
             ->type_name("")
             ->required();
         browse->add_flag("--title", options_.title, "Print the loaded page's title and exit");
-        browse
-            ->add_option("--screenshot", options_.screenshot,
-                         "Write a PNG picture of the loaded page to this file and exit")
-            ->type_name("FILE.png");
+        std::string screenshot = "Write a PNG picture of the loaded page to this file and exit";
+        std::string unavailable;
+        if (!QZ_TOOL_SCREENSHOT) { // the reason is then known without loading anything
+            CanWriteViewPicture(unavailable);
+            screenshot += " (" + unavailable + ")";
+        }
+        browse->add_option("--screenshot", options_.screenshot, screenshot)->type_name("FILE.png");
         browse->add_option("--size", size_, "The window's size, WIDTHxHEIGHT in pixels")
             ->capture_default_str()
             ->type_name("WxH")
@@ -184,7 +205,7 @@ public:
                          "Give up on a page that has not loaded after S seconds")
             ->capture_default_str()
             ->type_name("S")
-            ->check(CLI::Range(0.1, 3600.0));
+            ->check(DecimalSeconds(0.1, 3600.0));
         return browse;
     }
 

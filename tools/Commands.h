@@ -1,6 +1,8 @@
 // The zunta commands. Each answers the tool's exit status: 0 when everything succeeded, 1 when a file, a
 // text or a page failed (each failure has its line on standard error; the others are still answered).
-// Usage errors (status 2) are caught by the argument parser before a command runs.
+// Usage errors (status 2) are caught by the argument parser before a command runs. Results are written
+// through tools/Output.h, whose first failed write ends the command; names and strings from outside are
+// shown through tools/ShownText.h.
 #pragma once
 
 #include <memory>

@@ -13,13 +13,7 @@ std::string ModuleFilePath() {
     if (!GetModuleHandleExA(flags, reinterpret_cast<LPCSTR>(&CMD5Encrypt::EncryptData), &module)) {
         return {};
     }
-    constexpr DWORD kPathRoom = 4096; // a Linux path's limit; a Windows ANSI path is shorter still
-    char path[kPathRoom];
-    const DWORD length = GetModuleFileNameA(module, path, kPathRoom);
-    if (length == 0 || length >= kPathRoom) {
-        return {}; // none, or cut short
-    }
-    return ResolvedFilePath(std::string(path, length));
+    return ModuleFileName(module);
 }
 
 } // namespace zunta

@@ -1,6 +1,9 @@
 // zunta queue: packets from standard input through one packet queue and back out, oldest first, with the
 // queue's load figures at the end.
 #include "tools/Commands.h"
+#include "tools/InputLines.h"
+#include "tools/Numbers.h"
+#include "tools/Output.h"
 
 #include "Quorvel_Zunta.h"
 
@@ -11,8 +14,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
-#include <istream>
 #include <string>
 #include <vector>
 
@@ -64,9 +65,9 @@ void TakeOne(Queue& queue, Figures& figures, std::vector<char>& buffer) {
         ++figures.out;
         tagBurthenInfo load{};
         queue.GetBurthenInfo(load);
-        std::printf("%5u  %10u  %4u  %s\n", static_cast<unsigned>(head.wIdentifier),
-                    static_cast<unsigned>(head.dwTimeStamp), static_cast<unsigned>(load.dwPacketCount),
-                    Escaped(buffer.data(), head.wDataSize).c_str());
+        Print("%5u  %10u  %4u  %s\n", static_cast<unsigned>(head.wIdentifier),
+              static_cast<unsigned>(head.dwTimeStamp), static_cast<unsigned>(load.dwPacketCount),
+              Escaped(buffer.data(), head.wDataSize).c_str());
     }
 }
 
@@ -74,28 +75,6 @@ void TakeOne(Queue& queue, Figures& figures, std::vector<char>& buffer) {
 // largest payload and a "\r". The rest of a longer line is read past, never kept.
 constexpr size_t kMaxIdentifier = 32;
 constexpr size_t kMaxKeptLine = kMaxIdentifier + 1 + kMaxPayload + 1;
-
-// Reads one line (without its "\n") into line, keeping at most kMaxKeptLine bytes of it; length is the
-// whole line's. False at the end of the input.
-bool ReadLine(std::istream& in, std::string& line, uint64_t& length) {
-    std::streambuf* bytes = in.rdbuf();
-    line.clear();
-    length = 0;
-    if (bytes == nullptr || bytes->sgetc() == std::char_traits<char>::eof()) {
-        return false;
-    }
-    for (int c = bytes->sbumpc(); c != std::char_traits<char>::eof() && c != '\n'; c = bytes->sbumpc()) {
-        if (line.size() < kMaxKeptLine) {
-            line.push_back(static_cast<char>(c));
-        }
-        ++length;
-    }
-    if (length == line.size() && !line.empty() && line.back() == '\r') {
-        line.pop_back();
-        --length;
-    }
-    return true;
-}
 
 // "IDENTIFIER PAYLOAD" (of which line holds the first bytes and length counts all): false with the fault in
 // problem when the line is not one.
@@ -124,7 +103,6 @@ bool ParsePacket(const std::string& line, uint64_t length, WORD& identifier, std
 
 struct QueueOptions {
     unsigned drainEvery = 1; // the reader takes one packet after every drainEvery packets added
-    std::istream* lines = &std::cin;
 };
 
 int RunQueue(const QueueOptions& options) {
@@ -133,10 +111,15 @@ int RunQueue(const QueueOptions& options) {
     std::vector<char> buffer(kMaxPayload);
     int status = kExitOk;
     // Each packet as it comes out: its identifier and time stamp, then how many are still held behind it.
-    std::printf("%5s  %10s  %4s  %s\n", "id", "stamp", "held", "payload");
+    Print("%5s  %10s  %4s  %s\n", "id", "stamp", "held", "payload");
+    InputLines lines(stdin, kMaxKeptLine);
     std::string line;
     uint64_t length = 0;
-    for (size_t number = 1; options.lines && ReadLine(*options.lines, line, length); ++number) {
+    for (size_t number = 1; lines.Next(line, length); ++number) {
+        if (length == line.size() && !line.empty() && line.back() == '\r') {
+            line.pop_back();
+            --length;
+        }
         if (length == 0) {
             continue;
         }
@@ -165,6 +148,10 @@ int RunQueue(const QueueOptions& options) {
             TakeOne(queue, figures, buffer);
         }
     }
+    if (!lines.Problem().empty()) {
+        Complain("queue", "-: " + lines.Problem());
+        status = kExitFailed;
+    }
     tagBurthenInfo load{};
     queue.GetBurthenInfo(load);
     const unsigned long behind = load.dwPacketCount;
@@ -172,13 +159,12 @@ int RunQueue(const QueueOptions& options) {
         TakeOne(queue, figures, buffer);
         queue.GetBurthenInfo(load);
     }
-    std::printf("packets: %lu in, %lu out (%lu still held when the input ended)\n", figures.in, figures.out,
-                behind);
-    std::printf(
-        "queue: capacity %u bytes after %lu growths, %lu new laps at offset 0, at most %lu packets held; "
-        "now %u bytes in %u packets\n",
-        static_cast<unsigned>(load.dwBufferSize), figures.growths, figures.laps, figures.peakPackets,
-        static_cast<unsigned>(load.dwDataSize), static_cast<unsigned>(load.dwPacketCount));
+    Print("packets: %lu in, %lu out (%lu still held when the input ended)\n", figures.in, figures.out,
+          behind);
+    Print("queue: capacity %u bytes after %lu growths, %lu new laps at offset 0, at most %lu packets held; "
+          "now %u bytes in %u packets\n",
+          static_cast<unsigned>(load.dwBufferSize), figures.growths, figures.laps, figures.peakPackets,
+          static_cast<unsigned>(load.dwDataSize), static_cast<unsigned>(load.dwPacketCount));
     return status;
 }
 
@@ -195,7 +181,7 @@ public:
                          "falls behind and the ring grows)")
             ->capture_default_str()
             ->type_name("N")
-            ->check(CLI::Range(1u, 1000000u));
+            ->transform(DecimalInteger(1, 1000000));
         return queue;
     }
     int Run() override { return RunQueue(options_); }

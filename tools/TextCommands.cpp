@@ -1,42 +1,60 @@
 // zunta md5 and zunta xor: the library's two text encoders, text by text.
 #include "tools/Commands.h"
+#include "tools/InputLines.h"
+#include "tools/Output.h"
 #include "tools/ScrambledText.h"
+#include "tools/ToolPlatform.h"
 
 #include "Quorvel_Zunta.h"
 
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
-#include <cstring>
-#include <iostream>
+#include <cstdint>
 #include <vector>
 
 namespace zunta {
 namespace {
 
-// Texts from the command line, or, when there are none, each line of the input (a trailing "\r" is not part
-// of the line).
+// Texts from the command line, or, when there are none, each line of standard input (a trailing "\r" is not
+// part of the line).
 struct TextInput {
     std::vector<std::string> texts;
-    std::istream* lines = &std::cin;
+    bool inLibraryCodePage = false; // the texts are handed to the library in its code page (TextForLibrary)
 };
 
-// Calls fn(text, where) for each input text, "where" naming it in messages ("argument 2", "line 7").
+// Calls fn(text, where) for each input text, "where" naming it in messages ("argument 2", "line 7"). False
+// when a text failed before fn saw it: an argument that the library's code page cannot carry, or an input
+// that could not be read (each with its line on standard error).
 template <class F>
-void ForEachText(const TextInput& input, F fn) {
-    if (!input.texts.empty() || !input.lines) {
+bool ForEachText(const TextInput& input, const std::string& command, F fn) {
+    bool allTaken = true;
+    if (!input.texts.empty()) {
         for (size_t i = 0; i < input.texts.size(); ++i) {
-            fn(input.texts[i], "argument " + std::to_string(i + 1));
+            const std::string where = "argument " + std::to_string(i + 1);
+            std::string text = input.texts[i], problem;
+            if (input.inLibraryCodePage && !TextForLibrary(input.texts[i], text, problem)) {
+                Complain(command, where + ": " + problem);
+                allTaken = false;
+                continue;
+            }
+            fn(text, where);
         }
-        return;
+        return allTaken;
     }
+    InputLines lines;
     std::string line;
-    for (size_t number = 1; std::getline(*input.lines, line); ++number) {
+    uint64_t length = 0;
+    for (size_t number = 1; lines.Next(line, length); ++number) {
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
         fn(line, "line " + std::to_string(number));
     }
+    if (!lines.Problem().empty()) {
+        Complain(command, "-: " + lines.Problem());
+        return false;
+    }
+    return true;
 }
 
 // The scrambled format's count is one byte.
@@ -68,68 +86,65 @@ bool IsNoLine(const std::string& text, const std::string& where, const std::stri
     return true;
 }
 
-void WriteLine(const char* text, size_t length) {
-    std::fwrite(text, 1, length, stdout);
-    std::fputc('\n', stdout);
-}
-
 int RunMd5(const TextInput& input) {
     int status = kExitOk;
-    ForEachText(input, [&](const std::string& text, const std::string& where) {
+    const bool taken = ForEachText(input, "md5", [&](const std::string& text, const std::string& where) {
         if (HasNul(text, where, "md5")) {
             status = kExitFailed;
             return;
         }
         char digest[33];
         CMD5Encrypt::EncryptData(text.c_str(), digest);
-        WriteLine(digest, 32);
+        WriteLine(std::string(digest, 32));
     });
-    return status;
+    return taken ? status : kExitFailed;
 }
 
 int RunXorEncode(const TextInput& input) {
     int status = kExitOk;
-    ForEachText(input, [&](const std::string& text, const std::string& where) {
-        if (IsNoLine(text, where, "xor encode")) {
-            status = kExitFailed;
-            return;
-        }
-        if (text.size() > kMaxScrambledChars) {
-            Complain("xor encode", where + ": " + std::to_string(text.size()) +
-                                       " characters; the scrambled format carries at most 255");
-            status = kExitFailed;
-            return;
-        }
-        char scrambled[4 * kMaxScrambledChars + 1];
-        const WORD length = CXOREncrypt::EncryptData(text.c_str(), scrambled, sizeof scrambled);
-        WriteLine(scrambled, length); // an empty text scrambles to an empty text
-    });
-    return status;
+    const bool taken =
+        ForEachText(input, "xor encode", [&](const std::string& text, const std::string& where) {
+            if (IsNoLine(text, where, "xor encode")) {
+                status = kExitFailed;
+                return;
+            }
+            if (text.size() > kMaxScrambledChars) {
+                Complain("xor encode", where + ": " + std::to_string(text.size()) +
+                                           " characters; the scrambled format carries at most 255");
+                status = kExitFailed;
+                return;
+            }
+            char scrambled[4 * kMaxScrambledChars + 1];
+            const WORD length = CXOREncrypt::EncryptData(text.c_str(), scrambled, sizeof scrambled);
+            WriteLine(std::string(scrambled, length)); // an empty text scrambles to an empty text
+        });
+    return taken ? status : kExitFailed;
 }
 
 int RunXorDecode(const TextInput& input) {
     int status = kExitOk;
-    ForEachText(input, [&](const std::string& text, const std::string& where) {
-        std::string problem;
-        if (!CheckScrambledText(text, problem)) {
-            Complain("xor decode", where + ": " + problem);
-            status = kExitFailed;
-            return;
-        }
-        char restored[kMaxScrambledChars + 1];
-        const WORD length = CXOREncrypt::CrevasseData(text.c_str(), restored, sizeof restored);
-        if (length == 0 || length >= sizeof restored) {
-            Complain("xor decode", where + ": not a scrambled text");
-            status = kExitFailed;
-            return;
-        }
-        if (IsNoLine(std::string(restored, length), where + " (restored)", "xor decode")) {
-            status = kExitFailed;
-            return;
-        }
-        WriteLine(restored, length);
-    });
-    return status;
+    const bool taken =
+        ForEachText(input, "xor decode", [&](const std::string& text, const std::string& where) {
+            std::string problem;
+            if (!CheckScrambledText(text, problem)) {
+                Complain("xor decode", where + ": " + problem);
+                status = kExitFailed;
+                return;
+            }
+            char restored[kMaxScrambledChars + 1];
+            const WORD length = CXOREncrypt::CrevasseData(text.c_str(), restored, sizeof restored);
+            if (length == 0 || length >= sizeof restored) {
+                Complain("xor decode", where + ": not a scrambled text");
+                status = kExitFailed;
+                return;
+            }
+            if (IsNoLine(std::string(restored, length), where + " (restored)", "xor decode")) {
+                status = kExitFailed;
+                return;
+            }
+            WriteLine(std::string(restored, length));
+        });
+    return taken ? status : kExitFailed;
 }
 
 class Md5Command : public Command {
@@ -144,7 +159,7 @@ public:
     int Run() override { return RunMd5(input_); }
 
 private:
-    TextInput input_;
+    TextInput input_{{}, true};
 };
 
 class XorCommand : public Command {
@@ -167,7 +182,7 @@ public:
 private:
     CLI::App* encode_ = nullptr;
     CLI::App* decode_ = nullptr;
-    TextInput encodeInput_, decodeInput_;
+    TextInput encodeInput_{{}, true}, decodeInput_;
 };
 
 } // namespace

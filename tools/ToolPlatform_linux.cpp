@@ -1,4 +1,5 @@
-// The tool's platform needs on Linux: paths resolved by realpath, UTF-8 text as it is.
+// The tool's platform needs on Linux: paths resolved by realpath; names, texts and strings are bytes, as they
+// are.
 #include "tools/ToolPlatform.h"
 
 #include "classlib/internal/GuiLeakSuppressions_gtk.h"
@@ -17,13 +18,47 @@
 
 namespace zunta {
 
-std::string ResolvedFilePath(const std::string& path) {
+std::string ModuleFileName(HMODULE module) {
+    char path[PATH_MAX];
+    const DWORD length = GetModuleFileNameA(module, path, sizeof path);
+    if (length == 0 || length >= sizeof path) {
+        return {}; // none, or cut short
+    }
     char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) ? resolved : path;
+    return realpath(path, resolved) ? resolved : std::string(path, length);
 }
 
-std::string ReaderTextToUtf8(const char* text) {
-    return text ? text : "";
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+    return std::vector<std::string>(argv, argv + argc);
+}
+
+bool TextForLibrary(const std::string& argument, std::string& text, std::string& /*problem*/) {
+    text = argument;
+    return true;
+}
+
+std::string ReaderPath(const std::string& name, std::string& /*problem*/) {
+    return name;
+}
+
+bool VersionStringUtf8(CWinFileInfo& reader, const unsigned char* /*block*/, size_t /*blockSize*/,
+                       unsigned long /*translation*/, const char* key, std::string& value) {
+    const char* text = reader.QueryValue(key);
+    value = text ? text : "";
+    return text != nullptr;
+}
+
+std::FILE* OpenForReading(const std::string& name) {
+    return std::fopen(name.c_str(), "rb");
+}
+
+bool PathExists(const std::string& name) {
+    struct stat status {};
+    return stat(name.c_str(), &status) == 0;
+}
+
+std::string WriteFailureReason(int error) {
+    return std::strerror(error != 0 ? error : EIO);
 }
 
 std::string FileAddressOf(const std::string& path) {

@@ -1,5 +1,7 @@
 // zunta verinfo: everything the version reader answers for each file, as aligned text or as JSON lines.
 #include "tools/Commands.h"
+#include "tools/Output.h"
+#include "tools/ShownText.h"
 #include "tools/ToolPlatform.h"
 #include "tools/VersionNames.h"
 
@@ -9,8 +11,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,11 +23,13 @@ namespace {
 
 using json = nlohmann::ordered_json; // fields in the order written
 
-// The reader, with the translation it looks strings up under (a protected member of the exported class).
+// The reader, with the translation it looks strings up under and its block (protected members of the
+// exported class).
 class Reader : public CWinFileInfo {
 public:
     DWORD Translation() const { return m_dwTranslation; }
     DWORD InfoSize() const { return m_dwInfoSize; }
+    const unsigned char* Block() const { return m_cbInfoBlock; }
 };
 
 // What the reader's refusal of a readable file means, and whether its block still answers strings.
@@ -47,25 +50,44 @@ std::string RefusalReason(const Reader& reader, const std::string& path, bool& b
     return size == 0 ? "no version information" : "version information that the reader finds unsound";
 }
 
+// The bytes of a name as hexadecimal digits, for a name that JSON cannot carry as it is.
+std::string Hex(const std::string& bytes) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (const char c : bytes) {
+        out += kDigits[static_cast<unsigned char>(c) >> 4];
+        out += kDigits[static_cast<unsigned char>(c) & 15];
+    }
+    return out;
+}
+
 // What the reader answers for one file: ok, or an error with whatever the reader still holds. "-" is the
-// file that standard input is.
-json Describe(Reader& reader, const std::string& given) {
-    json out = {{"file", given}, {"ok", false}, {"error", nullptr}};
+// file that standard input is, unless standard input was the list of names (inputIsList).
+json Describe(Reader& reader, const std::string& given, bool inputIsList) {
+    json out = {{"file", given}};
+    if (!IsUtf8(given)) { // "file" then holds the replacement character where the name does not decode
+        out["file_bytes"] = Hex(given);
+    }
+    out["ok"] = false;
+    out["error"] = nullptr;
     std::string path = given;
     std::string problem;
     if (given == "-") {
-        path = StandardInputFile();
-        if (path.empty()) {
+        path = inputIsList ? std::string() : StandardInputFile();
+        if (inputIsList) {
+            problem = "standard input is the list of names, not a file";
+        } else if (path.empty()) {
             problem = "standard input is not a regular file";
         }
     }
     if (problem.empty()) {
         problem = FileProblem(path);
     }
-    const bool opened = problem.empty() && reader.OpenWinFile(path.c_str());
+    const std::string readerPath = problem.empty() ? ReaderPath(path, problem) : std::string();
+    const bool opened = problem.empty() && reader.OpenWinFile(readerPath.c_str());
     bool blockLoaded = opened; // a block without a valid fixed part still answers its strings
     if (problem.empty() && !opened) {
-        problem = RefusalReason(reader, path, blockLoaded);
+        problem = RefusalReason(reader, readerPath, blockLoaded);
     }
     if (!problem.empty()) {
         out["error"] = problem;
@@ -106,8 +128,10 @@ json Describe(Reader& reader, const std::string& given) {
         // The named strings in the order of the library's table of standard keys.
         for (const qz::fileinfo_internal::VersionStringKeyName& standard :
              qz::fileinfo_internal::kVersionStringKeys) {
-            if (LPCTSTR value = reader.QueryValue(standard.name)) {
-                strings[standard.name] = ReaderTextToUtf8(value);
+            std::string value;
+            if (VersionStringUtf8(reader, reader.Block(), CWinFileInfo::kInfoBlockSize, reader.Translation(),
+                                  standard.name, value)) {
+                strings[standard.name] = value;
             }
         }
         out["strings"] = strings;
@@ -120,10 +144,12 @@ std::string Text(const json& value) {
     return value.get<std::string>();
 }
 
-void PrintText(const json& info) {
-    std::printf("%s\n", Text(info["file"]).c_str());
+// The aligned report of one file. The name and the module's strings come from outside: they are shown inert,
+// one line each.
+void PrintText(const std::string& file, const json& info) {
+    WriteLine(Shown(file));
     auto field = [](const char* name, const std::string& value) {
-        std::printf("  %-18s %s\n", name, value.c_str());
+        Print("  %-18s %s\n", name, Shown(value).c_str());
     };
     char hex[64];
     if (info.contains("fixed")) {
@@ -165,6 +191,7 @@ void PrintText(const json& info) {
 struct VerinfoOptions {
     std::vector<std::string> files;
     bool json = false;
+    bool inputIsList = false; // standard input was read as a list of names
 };
 
 int RunVerinfo(const VerinfoOptions& options) {
@@ -172,19 +199,20 @@ int RunVerinfo(const VerinfoOptions& options) {
     Reader reader; // one reader, opened again for each file
     bool first = true;
     for (const std::string& path : options.files) {
-        const json info = Describe(reader, path);
+        const json info = Describe(reader, path, options.inputIsList);
         if (!info["ok"].get<bool>()) {
-            Complain("verinfo", path + ": " + Text(info["error"]));
+            Complain("verinfo", Shown(path) + ": " + Text(info["error"]));
             status = kExitFailed;
         }
         if (options.json) {
-            // Paths and strings that are not UTF-8 are written with the replacement character.
-            std::puts(info.dump(-1, ' ', false, json::error_handler_t::replace).c_str());
+            // A name that is not UTF-8 has its bytes in "file_bytes"; "file" and a string that is not UTF-8
+            // are written with the replacement character.
+            WriteLine(info.dump(-1, ' ', false, json::error_handler_t::replace));
         } else if (info["ok"].get<bool>()) {
             if (!first) {
-                std::putchar('\n');
+                WriteLine({});
             }
-            PrintText(info);
+            PrintText(path, info);
             first = false;
         }
     }
@@ -196,12 +224,11 @@ int RunVerinfo(const VerinfoOptions& options) {
 bool ReadFileList(const std::string& list, bool nul, std::vector<std::string>& files, std::string& problem) {
     FILE* in = stdin;
     if (list != "-") {
-        struct stat status {};
-        if (stat(list.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        if (FileProblem(list) == "is a directory") {
             problem = "is a directory";
             return false;
         }
-        in = std::fopen(list.c_str(), "rb");
+        in = OpenForReading(list);
         if (in == nullptr) {
             problem = std::strerror(errno);
             return false;
@@ -248,8 +275,10 @@ public:
         CLI::App* verinfo = tool.add_subcommand(
             "verinfo",
             "Everything the version resource of each FILE holds: the fixed part with its flags, OS and "
-            "type, the translation and the named strings. A file that fails gets a line on standard "
-            "error; the others are still reported");
+            "type, the translation and the named strings. Requires a FILE, or a list of them "
+            "(--files-from, --files-from0). A file that fails gets a line on standard error; the others "
+            "are still reported. In the text report and in messages, a name or string that holds a "
+            "control character is quoted as the shell reads it back, on one line");
         verinfo->add_flag("--json", options_.json,
                           "One JSON object a line for each file: \"file\", \"ok\", \"error\", \"fixed\", "
                           "\"translation\", \"strings\"");
@@ -274,16 +303,26 @@ public:
     }
 
     int Run() override {
+        if (options_.files.empty() && filesFrom_.empty() && filesFrom0_.empty()) {
+            return UsageError("verinfo",
+                              "a FILE, or a list of them (--files-from, --files-from0), is required");
+        }
+        // Standard input is read once: as a list of names, or as the file "-", never both.
+        options_.inputIsList = filesFrom_ == "-" || filesFrom0_ == "-";
+        if (filesFrom_ == "-" && filesFrom0_ == "-") {
+            return UsageError("verinfo", "--files-from - and --files-from0 - would both read standard input");
+        }
+        if (options_.inputIsList &&
+            std::find(options_.files.begin(), options_.files.end(), "-") != options_.files.end()) {
+            return UsageError("verinfo", "'-' among the files, while standard input is the list of names");
+        }
         for (const auto& [list, option, nul] : {std::make_tuple(filesFrom_, "--files-from", false),
                                                 std::make_tuple(filesFrom0_, "--files-from0", true)}) {
             std::string problem;
             if (!list.empty() && !ReadFileList(list, nul, options_.files, problem)) {
-                Complain("verinfo", std::string(option) + ": cannot read " + list + ": " + problem);
+                Complain("verinfo", std::string(option) + ": cannot read " + Shown(list) + ": " + problem);
                 return kExitFailed;
             }
-        }
-        if (options_.files.empty() && filesFrom_.empty() && filesFrom0_.empty()) {
-            return UsageError("verinfo", "FILE is required");
         }
         return RunVerinfo(options_);
     }

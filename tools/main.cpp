@@ -3,6 +3,8 @@
 // Results go to standard output, every error to standard error. Exit status: 0 when everything succeeded,
 // 1 when a file, a text or a page failed (the others are still answered), 2 on a usage error.
 #include "tools/Commands.h"
+#include "tools/Output.h"
+#include "tools/ShownText.h"
 #include "tools/ToolPlatform.h"
 #include "tools/VersionNames.h"
 
@@ -11,11 +13,13 @@
 #include <CLI/CLI.hpp>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <ctime>
 #include <iostream>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace zunta {
@@ -28,11 +32,14 @@ bool VersionLine(std::string& text) {
     const std::string module = ModuleFilePath();
     CWinFileInfo reader;
     DWORD ms = 0, ls = 0;
-    if (module.empty() || !reader.OpenWinFile(module.c_str()) || !reader.GetFileVersion(ms, ls)) {
-        text = "zunta: cannot read the version resource of the module" + (module.empty() ? "" : " " + module);
+    std::string problem;
+    const std::string readerPath = module.empty() ? std::string() : ReaderPath(module, problem);
+    if (readerPath.empty() || !reader.OpenWinFile(readerPath.c_str()) || !reader.GetFileVersion(ms, ls)) {
+        text = "zunta: cannot read the version resource of the module" +
+               (module.empty() ? "" : " " + Shown(module));
         return false;
     }
-    text = "zunta " + VersionText(ms, ls) + " (Quorvel_Zunta module " + module + ")";
+    text = "zunta " + VersionText(ms, ls) + " (Quorvel_Zunta module " + Shown(module) + ")";
     return true;
 }
 
@@ -87,7 +94,7 @@ bool FirstWordIsKnown(int argc, char** argv, const std::vector<Registered>& comm
             std::fprintf(stderr,
                          "zunta: unknown option '%s' (the options before a command: --help, --version)\n"
                          "Run 'zunta --help' for more information.\n",
-                         argv[1]);
+                         Shown(argv[1]).c_str());
             return false;
         }
     } else if (argc > 1 && CommandOf(argc, argv, commands).empty()) {
@@ -98,7 +105,7 @@ bool FirstWordIsKnown(int argc, char** argv, const std::vector<Registered>& comm
         std::fprintf(stderr,
                      "zunta: unknown command '%s' (commands: %s)\n"
                      "Run 'zunta --help' for more information.\n",
-                     argv[1], names.c_str());
+                     Shown(argv[1]).c_str(), names.c_str());
         return false;
     }
     return true;
@@ -137,7 +144,7 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", e.what());
         return e.get_exit_code();
     } catch (const CLI::ParseError& e) {
-        return UsageError(CommandOf(argc, argv, commands), e.what());
+        return UsageError(CommandOf(argc, argv, commands), Shown(e.what()));
     }
     for (const Registered& chosen : commands) {
         if (chosen.app->parsed()) {
@@ -147,32 +154,51 @@ int Run(int argc, char** argv) {
     return UsageError({}, "A subcommand is required"); // the parser requires one; never reached
 }
 
-// Results that could not all be written are a failure, as a full disk or a closed pipe makes them.
-int FinishOutput(int status) {
-    std::cout.flush();
-    const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || !std::cout;
-    const int error = errno;
-    if (!failed) {
-        return status;
-    }
-    std::fprintf(stderr, "zunta: write error: %s\n", std::strerror(error != 0 ? error : EIO));
+// Results that could not all be written are a failure, as a full disk or a reader that has gone make them.
+int WriteError(const OutputFailed& e, int status) {
+    std::fprintf(stderr, "zunta: write error: %s\n", e.what());
     return status == kExitOk ? kExitFailed : status;
+}
+
+// The scrambler draws its keys from rand(), which the tool's thread seeds as a worker thread seeds its own,
+// from the calendar time; mixed with the system's randomness so that two runs in one second differ too.
+void SeedGenerator() {
+    std::random_device device;
+    const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+    std::srand(static_cast<unsigned>(std::time(nullptr)) ^ device() ^ static_cast<unsigned>(ticks));
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     PrepareStandardStreams();
-    // Lines are read through std::cin and results written through C stdio only: unsynchronised, std::cin
-    // reads a buffer at a time instead of a character at a time.
-    std::ios::sync_with_stdio(false);
+    SeedGenerator();
+    // The arguments as the system holds them, for the parser and the messages alike.
+    const std::vector<std::string> arguments = CommandLineArguments(argc, argv);
+    std::vector<char*> words;
+    for (const std::string& argument : arguments) {
+        words.push_back(const_cast<char*>(argument.c_str()));
+    }
+    words.push_back(nullptr);
     int status = kExitFailed;
     try {
-        status = Run(argc, argv);
+        status = Run(static_cast<int>(arguments.size()), words.data());
+    } catch (const OutputFailed& e) {
+        return WriteError(e, status);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zunta: %s\n", e.what());
     } catch (...) {
         std::fprintf(stderr, "zunta: an unexpected failure\n");
     }
-    return FinishOutput(status);
+    try {
+        errno = 0;
+        std::cout.flush(); // the parser's help, through standard output's own buffer
+        if (!std::cout) {
+            throw OutputFailed(WriteFailureReason(errno));
+        }
+        FlushOutput();
+    } catch (const OutputFailed& e) {
+        return WriteError(e, status);
+    }
+    return status;
 }

@@ -127,7 +127,30 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"UnknownOption", {"md5", "--bogus"}, "", 2, "--bogus", ""},
         ErrorCase{"UnknownToolOption", {"--bogus"}, "", 2, "--bogus", ""},
         ErrorCase{"NoCommand", {}, "", 2, "subcommand", ""},
-        ErrorCase{"MissingFile", {"verinfo"}, "", 2, "zunta: verinfo: FILE is required", ""},
+        ErrorCase{"MissingFile",
+                  {"verinfo"},
+                  "",
+                  2,
+                  "zunta: verinfo: a FILE, or a list of them (--files-from, --files-from0), is required",
+                  ""},
+        ErrorCase{"DashWhileStandardInputIsTheList",
+                  {"verinfo", "--files-from", "-", "-"},
+                  "",
+                  2,
+                  "zunta: verinfo: '-' among the files, while standard input is the list of names",
+                  ""},
+        ErrorCase{"DashInTheListOnStandardInput",
+                  {"verinfo", "--files-from", "-"},
+                  "-\n",
+                  1,
+                  "zunta: verinfo: -: standard input is the list of names, not a file",
+                  ""},
+        ErrorCase{"BothListsFromStandardInput",
+                  {"verinfo", "--files-from", "-", "-0", "-"},
+                  "",
+                  2,
+                  "would both read standard input",
+                  ""},
         ErrorCase{"MissingFileList",
                   {"verinfo", "--files-from", "no-such-list.txt"},
                   "",
@@ -144,7 +167,16 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"MissingOptionValue", {"browse", "page.html", "--size"}, "", 2, "--size", ""},
         ErrorCase{"BadSize", {"browse", "page.html", "--size", "10x10"}, "", 2, "WIDTHxHEIGHT", ""},
         ErrorCase{"BadTimeout", {"browse", "page.html", "--timeout", "-1"}, "", 2, "--timeout", ""},
+        ErrorCase{"TimeoutNan", {"browse", "page.html", "--timeout", "nan"}, "", 2, "--timeout", ""},
+        ErrorCase{"TimeoutMinusNan", {"browse", "page.html", "--timeout", "-nan"}, "", 2, "--timeout", ""},
+        ErrorCase{"TimeoutHex", {"browse", "page.html", "--timeout", "0x10"}, "", 2, "--timeout", ""},
         ErrorCase{"DrainEveryZero", {"queue", "--drain-every", "0"}, "", 2, "--drain-every", ""},
+        ErrorCase{"DrainEveryHex",
+                  {"queue", "--drain-every", "0x10"},
+                  "",
+                  2,
+                  "zunta: queue: --drain-every: takes a decimal number from 1 to 1000000, not '0x10'",
+                  ""},
         ErrorCase{"XorWithoutDirection", {"xor"}, "", 2, "subcommand", ""},
         ErrorCase{
             "LineBreakToScramble",
@@ -222,7 +254,10 @@ TEST(Zunta, ScreenshotRefusedWhereTheViewCannotBeCaptured) {
     const ProcessResult r = Zunta({"browse", "--screenshot", png, QZ_TOOLS_SOURCE "/demo/index.html"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_THAT(r.err, HasSubstr("zunta: browse: --screenshot: not available "));
+    // Where the build makes no window at all, that is said first.
+    EXPECT_THAT(r.err, HasSubstr(QZ_TOOL_MAKES_WINDOWS ? "zunta: browse: --screenshot: not available "
+                                                       : "zunta: browse: not available in this build"));
+    EXPECT_THAT(Zunta({"browse", "--help"}).out, HasSubstr("exit (not available "));
     FILE* written = std::fopen(png.c_str(), "rb");
     EXPECT_EQ(written, nullptr);
     if (written) {
@@ -248,6 +283,8 @@ TEST(Zunta, HelpOnTheToolAndOnEveryCommand) {
     }
     EXPECT_THAT(Zunta({"--help"}).out, HasSubstr("verinfo"));
     EXPECT_THAT(Zunta({"browse", "--help"}).out, HasSubstr("--screenshot"));
+    EXPECT_THAT(Zunta({"verinfo", "--help"}).out,
+                HasSubstr("Requires a FILE, or a list of them (--files-from, --files-from0)"));
     EXPECT_THAT(Zunta({"queue", "--help"}).out, HasSubstr("--drain-every"));
 }
 
@@ -364,11 +401,13 @@ void ExpectSameAsReader(const json& info, const std::string& path) {
     for (const char* key : kKeys) {
         LPCTSTR value = reader.QueryValue(key);
         EXPECT_EQ(strings.contains(key), value != nullptr) << key;
-        bool ascii = value != nullptr;
-        for (const char* p = value; p && *p; ++p) {
-            ascii = ascii && static_cast<unsigned char>(*p) < 0x80;
-        }
-        if (ascii) { // beyond ASCII, the tool writes the platform's narrow text as UTF-8
+        const auto ascii = [](const std::string& text) {
+            return std::all_of(text.begin(), text.end(),
+                               [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        };
+        // Beyond ASCII, the reader's narrow text is the code page's (question marks where that has no
+        // character) and the tool's is the string whole, in UTF-8.
+        if (value != nullptr && ascii(value) && ascii(strings.at(key))) {
             EXPECT_EQ(strings.at(key), value) << key;
         }
     }
@@ -398,7 +437,11 @@ TEST(Zunta, VerinfoJsonIsWhatTheReaderAnswers) {
     EXPECT_EQ(full["fixed"]["os_name"], "NT, Windows32");
     EXPECT_EQ(full["fixed"]["type_name"], "DLL");
     EXPECT_EQ(full["translation"]["key"], "080403a8");
-    EXPECT_EQ(json::parse(lines[5])["strings"]["CompanyName"], "Caf\xc3\xa9 M\xc3\xbcller \xc2\xa9 2026");
+    // The strings whole on every target, whatever the system's code page carries.
+    const json nonAscii = json::parse(lines[5])["strings"];
+    EXPECT_EQ(nonAscii["CompanyName"], "Caf\xc3\xa9 M\xc3\xbcller \xc2\xa9 2026");
+    EXPECT_EQ(nonAscii["ProductName"], "\xe6\xb8\xb8\xe6\x88\x8f\xe5\xb9\xb3\xe5\x8f\xb0");
+    EXPECT_EQ(nonAscii["FileDescription"], "dice \xf0\x9f\x8e\xb2");
     EXPECT_EQ(json::parse(lines[8])["error"], kNoVersionInformation);
     EXPECT_THAT(json::parse(lines[9])["error"].get<std::string>(), HasSubstr(kTooLarge));
     EXPECT_THAT(r.err, HasSubstr("noversion.dll: " + kNoVersionInformation + "\n"));
@@ -421,9 +464,9 @@ TEST(Zunta, VerinfoTextIsAlignedAndSkipsNothingButFailures) {
     EXPECT_EQ(r.err, "zunta: verinfo: " + kFixtures + "/absent.dll: no such file\n");
 }
 
-// A file's bytes with the string key from renamed to to (of the same length), in the UTF-16 of the
-// resource; empty when from is not in the file exactly once.
-std::string WithKeyRenamed(std::string bytes, const std::string& from, const std::string& to) {
+// A file's bytes with the text from (a string key or value) replaced by to, of the same length, in the
+// UTF-16 of the resource; empty when from is not in the file exactly once.
+std::string WithTextReplaced(std::string bytes, const std::string& from, const std::string& to) {
     auto wide = [](const std::string& key) {
         std::string out;
         for (char c : key + '\0') {
@@ -464,7 +507,7 @@ TEST(Zunta, VerinfoShowsTheStandardKeysInTheLibrarysOrder) {
         std::string bytes = full;
         std::vector<std::string> keys = held;
         for (const auto& [from, to] : renaming) {
-            bytes = WithKeyRenamed(bytes, from, to);
+            bytes = WithTextReplaced(bytes, from, to);
             ASSERT_FALSE(bytes.empty()) << from;
             keys.erase(std::find(keys.begin(), keys.end(), from));
             keys.push_back(to);
@@ -664,6 +707,324 @@ TEST(Zunta, PipesFifosAndWriteErrorsOnTheShell) {
     }
     unlink(fifoPath.c_str());
     rmdir(fifo);
+}
+#endif
+
+// Every number is decimal: a leading zero does not make it octal.
+TEST(Zunta, NumbersAreDecimal) {
+    std::string input;
+    for (int i = 0; i < 30; ++i) {
+        input += std::to_string(i) + " packet\n";
+    }
+    std::vector<std::string> figures; // the queue's last line for each --drain-every
+    for (const char* every : {"10", "010", "8"}) {
+        const ProcessResult r = Zunta({"queue", "--drain-every", every}, input);
+        ASSERT_EQ(r.status, 0) << every << ": " << r.err;
+        figures.push_back(Lines(r.out).back());
+    }
+    EXPECT_EQ(figures[1], figures[0]);
+    EXPECT_NE(figures[1], figures[2]);
+}
+
+// Each run seeds the generator afresh, so the same text scrambles under another key every time.
+TEST(Zunta, XorDrawsAFreshKeyEachRun) {
+    std::vector<std::string> runs;
+    for (int i = 0; i < 3; ++i) {
+        const ProcessResult r = Zunta({"xor", "encode", "four hearts"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(Lines(r.out).size(), 1u);
+        EXPECT_EQ(Restore(Lines(r.out)[0]), "four hearts");
+        runs.push_back(r.out);
+    }
+    EXPECT_NE(runs[0], runs[1]);
+    EXPECT_NE(runs[1], runs[2]);
+    EXPECT_NE(runs[0], runs[2]);
+}
+
+// A module's strings come from outside: in the text report a control character is escaped, so that one
+// string is one line and nothing of it reaches the terminal. JSON carries the string as it is.
+TEST(Zunta, VerinfoShowsAModulesStringsInert) {
+    const std::string forged = "\x1b\n  FileVersion 9!!";
+    const std::string bytes =
+        WithTextReplaced(ReadFileBytes(kFixtures + "/full.dll"), "Fixture description", forged);
+    ASSERT_FALSE(bytes.empty());
+    const ProcessResult text = Zunta({"verinfo", "-"}, bytes);
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_THAT(text.out, HasSubstr("\n  FileDescription    $'\\033\\n''  FileVersion 9!!'\n"));
+    EXPECT_EQ(text.out.find('\x1b'), std::string::npos);
+    for (const std::string& line : Lines(text.out)) {
+        EXPECT_NE(line.rfind("  FileVersion 9", 0), 0u) << line;
+    }
+    const ProcessResult asJson = Zunta({"verinfo", "--json", "-"}, bytes);
+    ASSERT_EQ(asJson.status, 0) << asJson.err;
+    EXPECT_EQ(json::parse(asJson.out)["strings"]["FileDescription"], forged);
+}
+
+#ifdef _WIN32
+std::wstring WideOf(const std::string& text) {
+    const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(units), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], units);
+    return wide;
+}
+
+// The text in the system's ANSI code page, false when that cannot carry it.
+bool InCodePage(const std::string& text, std::string& bytes) {
+    const std::wstring wide = WideOf(text);
+    BOOL replaced = FALSE;
+    char out[256] = {};
+    const int length =
+        WideCharToMultiByte(GetACP(), WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), out,
+                            sizeof out, nullptr, &replaced);
+    bytes.assign(out, static_cast<size_t>(length));
+    return length > 0 && !replaced;
+}
+
+// The command line reaches the tool as the system holds it. A text goes to the library in the code page, as
+// any host there hands it over; one that the code page cannot carry is refused, never digested or scrambled
+// as question marks.
+TEST(Zunta, TextsBeyondTheCodePageAreRefusedNotReplaced) {
+    const std::string refused = "the system's code page (" + std::to_string(GetACP()) + ") cannot carry it\n";
+    for (const std::string& text :
+         {std::string("\xe6\xa8\xa1\xe5\x9d\x97"), std::string("\xe6\xb8\xb8\xe6\x88\x8f"),
+          std::string("caf\xc3\xa9"), std::string("abc")}) {
+        SCOPED_TRACE(text);
+        std::string bytes;
+        const bool carried = InCodePage(text, bytes);
+        const ProcessResult md5 = Zunta({"md5", text});
+        const ProcessResult scrambled = Zunta({"xor", "encode", text});
+        if (carried) {
+            EXPECT_EQ(md5.status, 0) << md5.err;
+            EXPECT_EQ(md5.out, Md5(bytes) + "\n");
+            ASSERT_EQ(scrambled.status, 0) << scrambled.err;
+            EXPECT_EQ(Restore(Lines(scrambled.out).at(0)), bytes);
+        } else {
+            EXPECT_EQ(md5.status, 1);
+            EXPECT_EQ(md5.out, "");
+            EXPECT_EQ(md5.err, "zunta: md5: argument 1: " + refused);
+            EXPECT_EQ(scrambled.status, 1);
+            EXPECT_EQ(scrambled.err, "zunta: xor encode: argument 1: " + refused);
+        }
+    }
+}
+
+// Names open whatever their characters, and are reported as given (UTF-8), in JSON and in the text report.
+TEST(Zunta, NamesOpenWhateverTheirCharacters) {
+    wchar_t temp[MAX_PATH];
+    ASSERT_NE(GetTempPathW(MAX_PATH, temp), 0u);
+    const std::wstring folder =
+        std::wstring(temp) + L"qz-zunta-names-" + std::to_wstring(GetCurrentProcessId());
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    std::string folderUtf8(MAX_PATH * 4, '\0');
+    folderUtf8.resize(
+        static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, folder.c_str(), -1, &folderUtf8[0],
+                                                static_cast<int>(folderUtf8.size()), nullptr, nullptr) -
+                            1));
+    std::vector<std::string> names;
+    for (const char* name : {"\xe6\xa8\xa1\xe5\x9d\x97.dll",
+                             "m\xc3\xb3"
+                             "dulo.dll",
+                             "\xf0\x9f\x8e\xb2.dll"}) {
+        names.push_back(folderUtf8 + "\\" + name);
+        ASSERT_TRUE(CopyFileW(WideOf(kFixtures + "/full.dll").c_str(), WideOf(names.back()).c_str(), TRUE));
+    }
+    std::vector<std::string> arguments = {"verinfo", "--json"};
+    arguments.insert(arguments.end(), names.begin(), names.end());
+    const ProcessResult r = Zunta(arguments);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        const json info = json::parse(lines[i]);
+        EXPECT_EQ(info["file"], names[i]);
+        EXPECT_EQ(info["ok"], true) << info["error"];
+        EXPECT_FALSE(info.contains("file_bytes"));
+    }
+    const ProcessResult text = Zunta({"verinfo", names[0]});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(Lines(text.out).at(0), names[0]);
+    for (const std::string& name : names) {
+        DeleteFileW(WideOf(name).c_str());
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+#endif
+
+// What each command's input would make it say last, were it still reading: the tool must stop before.
+struct LeavingReaderCase {
+    const char* command;
+    std::string line, last;
+};
+
+const LeavingReaderCase kLeavingReaderCases[] = {
+    {"md5", "abc", std::string("a\0b", 3)},
+    {"xor encode", "abc", std::string("a\0b", 3)},
+    {"queue", "1 abc", "x not a packet"},
+};
+
+// Far more output than a pipe holds.
+std::string LeavingReaderInput(const LeavingReaderCase& c) {
+    std::string input;
+    for (int i = 0; i < 200000; ++i) {
+        input += c.line + "\n";
+    }
+    return input + c.last + "\n";
+}
+
+#ifdef _WIN32
+std::vector<std::string> Words(const std::string& command) {
+    std::vector<std::string> words;
+    std::istringstream in(command);
+    for (std::string word; in >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+#endif
+
+#ifndef _WIN32
+// A folder of the test's own, removed with what it holds.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        char name[] = "/tmp/qz-zunta-XXXXXX";
+        path = mkdtemp(name) ? name : "";
+    }
+    ~ScratchFolder() {
+        if (!path.empty()) {
+            qztest::RunHostProcess("/bin/rm", {"-rf", path});
+        }
+    }
+    std::string Put(const std::string& name, const std::string& bytes) const {
+        const std::string file = path + "/" + name;
+        std::ofstream(file, std::ios::binary) << bytes;
+        return file;
+    }
+    std::string path;
+};
+
+std::string Hex(const std::string& bytes) {
+    std::string out;
+    char digits[3];
+    for (const char c : bytes) {
+        std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned char>(c));
+        out += digits;
+    }
+    return out;
+}
+
+// A name with a line end or an escape is one line of the report and of a message, quoted as the shell reads
+// it back.
+TEST(Zunta, FileNamesAreShownOneLineEach) {
+    const ScratchFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string odd = folder.Put("new\nline.dll", ReadFileBytes(kFixtures + "/full.dll"));
+    const ProcessResult r = Zunta({"verinfo", odd, folder.path + "/no\x1bsuch.dll", kFixtures + "/full.dll"});
+    EXPECT_EQ(r.status, 1);
+    std::vector<std::string> headers;
+    for (const std::string& line : Lines(r.out)) {
+        if (!line.empty() && line[0] != ' ') {
+            headers.push_back(line);
+        }
+    }
+    EXPECT_EQ(headers, (std::vector<std::string>{"'" + folder.path + "/new'$'\\n''line.dll'",
+                                                 kFixtures + "/full.dll"}));
+    EXPECT_EQ(r.err, "zunta: verinfo: '" + folder.path + "/no'$'\\033''such.dll': no such file\n");
+}
+
+// JSON stays valid for names that are not UTF-8, and two such names never print alike: their bytes are kept
+// in a field of their own.
+TEST(Zunta, VerinfoJsonKeepsNamesThatAreNotUtf8) {
+    const ScratchFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string module = ReadFileBytes(kFixtures + "/full.dll");
+    const std::vector<std::string> names = {folder.Put("x\xff.dll", module), folder.Put("x\xfe.dll", module),
+                                            kFixtures + "/full.dll"};
+    const ProcessResult r = Zunta({"verinfo", "--json", names[0], names[1], names[2]});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 3u);
+    for (size_t i = 0; i < 2; ++i) {
+        const json info = json::parse(lines[i]);
+        EXPECT_EQ(info["file"], folder.path + "/x\xef\xbf\xbd.dll");
+        EXPECT_EQ(info["file_bytes"], Hex(names[i]));
+        EXPECT_EQ(info["ok"], true);
+    }
+    EXPECT_NE(lines[0], lines[1]);
+    EXPECT_FALSE(json::parse(lines[2]).contains("file_bytes"));
+}
+
+// Standard input that cannot be read is an error with the system's reason, as for any file.
+TEST(Zunta, StandardInputThatCannotBeRead) {
+    const std::string zunta = qztest::TargetCommandLine(QZ_ZUNTA);
+    for (const char* command : {"md5", "xor encode", "xor decode", "queue"}) {
+        for (const auto& [redirection, reason] :
+             {std::make_pair("<" + kFixtures, "Is a directory"),
+              std::make_pair(std::string("<&-"), "Bad file descriptor")}) {
+            SCOPED_TRACE(std::string(command) + " " + redirection);
+            const ProcessResult r =
+                qztest::RunHostProcess("/bin/sh", {"-c", zunta + " " + command + " " + redirection});
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, "zunta: " + std::string(command) + ": -: " + reason + "\n");
+        }
+    }
+}
+
+// The manual page's example of a list from find runs as written on the system the package is for, where the
+// library is installed under /usr/lib: here, on the build's own library folder.
+TEST(Zunta, TheManualsListExampleFindsTheLibrary) {
+    std::ifstream manual(QZ_TOOLS_SOURCE "/zunta.1");
+    std::string example;
+    for (std::string line; std::getline(manual, line);) {
+        if (line.rfind(".B find ", 0) == 0) {
+            example = line.substr(3);
+        }
+    }
+    ASSERT_FALSE(example.empty());
+    const auto replaceAll = [&](const std::string& from, const std::string& to) {
+        for (size_t at = example.find(from); at != std::string::npos;
+             at = example.find(from, at + to.size())) {
+            example.replace(at, from.size(), to);
+        }
+    };
+    replaceAll("\\-", "-");
+    replaceAll("\\(aq", "'");
+    example = example.substr(0, example.find(" | jq")); // the JSON lines themselves
+    const std::string module = QZ_MODULE_PATH;
+    replaceAll("/usr/lib ", module.substr(0, module.rfind('/')) + " ");
+    replaceAll("| zunta ", "| " + qztest::TargetCommandLine(QZ_ZUNTA) + " ");
+    const ProcessResult r = qztest::RunHostProcess("/bin/sh", {"-c", example});
+    EXPECT_EQ(r.status, 0) << example << "\n" << r.err;
+    const std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 1u) << example;
+    EXPECT_EQ(json::parse(lines[0])["fixed"]["file_version"], QZ_VERSION_DOTTED);
+}
+
+// A reader that goes away ends the tool at the first write that fails, where SIGPIPE is ignored too: it
+// does not read on to the end of its input.
+TEST(Zunta, AReaderThatLeavesEndsTheTool) {
+    const ScratchFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string zunta = qztest::TargetCommandLine(QZ_ZUNTA);
+    for (const LeavingReaderCase& c : kLeavingReaderCases) {
+        SCOPED_TRACE(c.command);
+        const std::string input = folder.Put("input", LeavingReaderInput(c));
+        const ProcessResult r = qztest::RunHostProcess(
+            "/bin/sh", {"-c", "trap '' PIPE; { " + zunta + " " + c.command + " <" + input +
+                                  "; echo \"status $?\" >&2; } | head -1 >/dev/null"});
+        EXPECT_EQ(r.err, "zunta: write error: Broken pipe\nstatus 1\n");
+    }
+}
+#else
+TEST(Zunta, AReaderThatLeavesEndsTheTool) {
+    for (const LeavingReaderCase& c : kLeavingReaderCases) {
+        SCOPED_TRACE(c.command);
+        const ProcessResult r =
+            qztest::RunProcessIntoReaderThatLeaves(QZ_ZUNTA, Words(c.command), LeavingReaderInput(c));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "zunta: write error: Broken pipe\n");
+        EXPECT_EQ(Lines(r.out).size(), 1u);
+    }
 }
 #endif
 

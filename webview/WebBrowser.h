@@ -44,8 +44,8 @@ public:
     /// @param nID the child window identifier
     /// @param pContext not used
     /// @return nonzero when the control was made; zero when it could not be (on Linux: no display)
-    virtual BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-                        CWnd* pParentWnd, UINT nID, CCreateContext* pContext = nullptr);
+    BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                CWnd* pParentWnd, UINT nID, CCreateContext* pContext = nullptr) override;
     /// Creates the control, initialised from a persistence stream when one is given.
     ///
     /// @param lpszWindowName the window's text

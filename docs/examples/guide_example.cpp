@@ -2,19 +2,22 @@
 // file, which the build compiles and the tests run, so the guide's code cannot drift from the library.
 //
 //   guide_example MODULE_FILE            the window-free sections; MODULE_FILE is the module's own file
-//   guide_example --browse PAGE_FILE     opens PAGE_FILE in the HTML view and prints the page's title
+//   guide_example --browse PAGE_FILE     opens PAGE_FILE in the HTML view and prints the page's title, or
+//                                        why it did not load
 //
 // Exit status 0 when every section did what the guide says, 1 otherwise.
-// It is built twice: with the tree, and in the package tests against each installed package, so it includes
-// only what a host of the package can include. GUIDE_EXPECTED_VERSION is the version that the build says it
-// builds against (MAJOR.MINOR.BUILD.REVISION).
+// It is built with the tree, and in the package tests from a copy, against each installed package, as a
+// host copies it: it needs nothing but what a host of the package has.
 #include "Quorvel_Zunta.h"
 #include "classlib/Exception.h"
 #include "classlib/MessagePump.h"
+#include "classlib/WebBrowserDispatch.h"
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -181,11 +184,14 @@ void VersionSection(const char* pszModuleFile) {
         return;
     }
     const unsigned major = dwMS >> 16, minor = dwMS & 0xffff, build = dwLS >> 16, revision = dwLS & 0xffff;
+    const LPCTSTR pszText = info.GetFileVersion(); // null when the resource has no such text
     std::printf("%s: version %u.%u.%u.%u (\"%s\")\n", pszModuleFile, major, minor, build, revision,
-                info.GetFileVersion());
-    char version[64];
-    std::snprintf(version, sizeof version, "%u.%u.%u.%u", major, minor, build, revision);
-    Check(std::strcmp(version, GUIDE_EXPECTED_VERSION) == 0, "the module's version");
+                pszText ? pszText : "");
+    // The module's resource gives its version twice, as numbers and as the text its resource compiler writes
+    // ("7, 1, 1, 0"); the text of other modules is as their makers wrote it.
+    char numbers[64];
+    std::snprintf(numbers, sizeof numbers, "%u, %u, %u, %u", major, minor, build, revision);
+    Check(pszText && std::strcmp(pszText, numbers) == 0, "the module's version, as numbers and as text");
 }
 
 // A failed dispatch call: a browser object without a window has no control to call.
@@ -202,8 +208,38 @@ void DispatchFailureSection() {
     Check(bThrown, "a call without a control throws COleDispatchException*");
 }
 
-// The web view: a frame window, the HTML view inside it, a page, and the events pumped until it is loaded.
-int BrowseSection(const char* pszPage) {
+// The page to load, from a file name as a user gives it: a relative name is taken from the working
+// directory, as a shell would take it. The control is handed the absolute name.
+bool PageFromFileName(const char* pszFile, std::string& page) {
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::absolute(pszFile, error);
+    if (error) {
+        std::printf("%s: %s\n", pszFile, error.message().c_str());
+        return false;
+    }
+    page = path.string();
+    return true;
+}
+
+// Why the last load failed, as the browser control tells it in its StatusText; empty when it loaded.
+std::string LoadFailure(CHtmlBrower& view) {
+    CString text;
+    try {
+        view.GetBrowserWnd()->InvokeHelper(WebBrowserDispid::StatusText, DISPATCH_PROPERTYGET, VT_BSTR, &text,
+                                           nullptr);
+    } catch (COleDispatchException* e) {
+        e->Delete(); // a control without a StatusText
+    }
+    return static_cast<LPCTSTR>(text);
+}
+
+// The web view: a frame window, the HTML view inside it, a page, and the events pumped until its load has
+// ended; then whether it loaded.
+int BrowseSection(const char* pszFile) {
+    std::string page;
+    if (!PageFromFileName(pszFile, page)) {
+        return 1;
+    }
     CWnd frame;
     const RECT rect = {0, 0, 640, 480};
     if (!frame.Create(nullptr, "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, rect, nullptr, 0)) {
@@ -217,10 +253,18 @@ int BrowseSection(const char* pszPage) {
         return 1;
     }
     view.EnableBrowser(true); // the switch starts off: until now Navigate would only remember the address
-    view.Navigate(pszPage);
-    const bool bLoaded = AfxPumpUntilTrue([&] { return view.GetReadyState() == 4; }, 30000);
-    std::printf("%s\n", bLoaded ? static_cast<LPCTSTR>(view.GetLocationName()) : "(not loaded)");
-    return bLoaded ? 0 : 1;
+    view.Navigate(page.c_str());
+    if (!AfxPumpUntilTrue([&] { return view.GetReadyState() == 4; }, 30000)) {
+        std::printf("%s: the load did not end within 30 s\n", page.c_str());
+        return 1;
+    }
+    const std::string failure = LoadFailure(view); // 4 ends a failed load too
+    if (!failure.empty()) {
+        std::printf("%s: failed to load: %s\n", page.c_str(), failure.c_str());
+        return 1;
+    }
+    std::printf("%s\n", static_cast<LPCTSTR>(view.GetLocationName()));
+    return 0;
 }
 
 } // namespace

@@ -141,6 +141,11 @@ struct ITypeInfo;
 
 // 16 bytes on 32-bit Windows, 24 here (pointers are 64-bit); the fields and their meanings are the same.
 struct VARIANT {
+    // The type of brecVal, declared out here because an anonymous union may declare members only.
+    struct Record {
+        PVOID pvRecord;
+        PVOID pRecInfo;
+    };
     VARTYPE vt;
     WORD wReserved1;
     WORD wReserved2;
@@ -173,12 +178,10 @@ struct VARIANT {
         IDispatch** ppdispVal;
         VARIANT* pvarVal;
         PVOID byref;
-        struct {
-            PVOID pvRecord;
-            PVOID pRecInfo;
-        } brecVal;
+        Record brecVal;
     };
 };
+static_assert(sizeof(VARIANT) == 8 + 2 * sizeof(PVOID), "VARIANT keeps the platform's layout");
 typedef VARIANT VARIANTARG;
 typedef VARIANT* LPVARIANT;
 

@@ -15,11 +15,18 @@ struct ProcessResult {
 };
 
 // Runs a program of the target: where the build machine cannot start one itself (a cross build tested under
-// qemu-user), through the command the build gives (QZ_TEST_LAUNCHER).
+// qemu-user), through the command the build gives (QZ_TEST_LAUNCHER). The program's name and the arguments
+// are bytes on Linux, UTF-8 on Windows.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
                          const std::string& input = std::string());
 
-#ifndef _WIN32
+#ifdef _WIN32
+// RunProcess with standard output into a pipe whose reader takes the first line and goes away (closes its
+// end), as `| head -1` does; out holds that line.
+ProcessResult RunProcessIntoReaderThatLeaves(const std::string& program,
+                                             const std::vector<std::string>& arguments,
+                                             const std::string& input);
+#else
 // Runs a program of the build machine (a shell, a system tool) as it is.
 ProcessResult RunHostProcess(const std::string& program, const std::vector<std::string>& arguments,
                              const std::string& input = std::string());

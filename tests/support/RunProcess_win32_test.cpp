@@ -39,6 +39,17 @@ HANDLE Open(const std::string& path, bool write) {
                        &inherit, write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// A UTF-8 text as the system's wide calls take it.
+std::wstring Wide(const std::string& text) {
+    if (text.empty()) {
+        return {};
+    }
+    const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(units), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], units);
+    return wide;
+}
+
 std::string Slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;
@@ -65,7 +76,10 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     for (const std::string& argument : arguments) {
         commandLine += " " + Quote(argument);
     }
-    STARTUPINFOA startup{};
+    // The command line as the system holds it, so that a text or name beyond the ANSI code page reaches the
+    // program whole.
+    std::wstring wideCommandLine = Wide(commandLine);
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = Open(in, false);
@@ -73,7 +87,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     startup.hStdError = Open(err, true);
     PROCESS_INFORMATION process{};
     ProcessResult result;
-    if (CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+    if (CreateProcessW(nullptr, &wideCommandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                        &process)) {
         WaitForSingleObject(process.hProcess, INFINITE);
         DWORD code = 0;
@@ -91,6 +105,66 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     for (const std::string& path : {in, out, err}) {
         DeleteFileA(path.c_str());
     }
+    return result;
+}
+
+ProcessResult RunProcessIntoReaderThatLeaves(const std::string& program,
+                                             const std::vector<std::string>& arguments,
+                                             const std::string& input) {
+    const std::string in = TempPath("qzi"), err = TempPath("qze");
+    {
+        std::ofstream file(in, std::ios::binary);
+        file << input;
+    }
+    std::string commandLine = Quote(program);
+    for (const std::string& argument : arguments) {
+        commandLine += " " + Quote(argument);
+    }
+    std::wstring wideCommandLine = Wide(commandLine);
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE reader = nullptr, writer = nullptr;
+    ProcessResult result;
+    if (!CreatePipe(&reader, &writer, &inherit, 0)) {
+        return result;
+    }
+    SetHandleInformation(reader, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = Open(in, false);
+    startup.hStdOutput = writer;
+    startup.hStdError = Open(err, true);
+    PROCESS_INFORMATION process{};
+    const bool started = CreateProcessW(nullptr, &wideCommandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &startup, &process) != FALSE;
+    CloseHandle(writer); // the program holds the only writing end
+    if (started) {
+        char c = 0;
+        DWORD got = 0;
+        while (ReadFile(reader, &c, 1, &got, nullptr) && got == 1) {
+            result.out += c;
+            if (c == '\n') {
+                break;
+            }
+        }
+        CloseHandle(reader);
+        reader = nullptr;
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD code = 0;
+        if (GetExitCodeProcess(process.hProcess, &code)) {
+            result.status = static_cast<int>(code);
+        }
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    if (reader != nullptr) {
+        CloseHandle(reader);
+    }
+    CloseHandle(startup.hStdInput);
+    CloseHandle(startup.hStdError);
+    result.err = Slurp(err);
+    DeleteFileA(in.c_str());
+    DeleteFileA(err.c_str());
     return result;
 }
 
