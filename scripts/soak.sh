@@ -2,7 +2,7 @@
 # Builds the sample host for one target and runs its soak for a time, writing its samples to a CSV file;
 # bench/plot_soak.py draws them. The report ends with "passed" or with what was lost or what grew.
 #   Usage: scripts/soak.sh TARGET SECONDS [SAMPLES.csv] [card_platform options...]
-#   (TARGET: linux, linux-asan, linux-tsan, windows-i686, windows-x64, linux-arm64)
+#   (TARGET: linux, linux-clang, linux-asan, linux-tsan, windows-i686, windows-x64, linux-arm64)
 # For example the hour on Linux and the ten minutes under wine:
 #   scripts/soak.sh linux 3600 soak-linux.csv
 #   scripts/soak.sh windows-i686 600 soak-wine.csv
@@ -20,7 +20,7 @@ if [ $# -gt 0 ] && [[ $1 != --* ]]; then
     shift
 fi
 case $preset in
-linux | linux-asan | linux-tsan | windows-i686 | windows-x64 | linux-arm64) ;;
+linux | linux-clang | linux-asan | linux-tsan | windows-i686 | windows-x64 | linux-arm64) ;;
 *)
     echo "soak: unknown target '$preset'" >&2
     exit 2
