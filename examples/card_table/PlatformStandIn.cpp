@@ -1,8 +1,9 @@
 // A small stand-in for the platform: it checks each module file's version, loads the first one it accepts by
 // file name, as the platform loads its modules, and seats card tables in it. Without --seconds it plays a
 // fixed round of hands and prints a report; with --seconds it runs the soak (Soak.h).
-//   Usage: card_platform [--seconds N [--samples FILE.csv] [--tables N] [--forced-ends-per-minute N] [--seed
-//   N]] MODULE...
+//   Usage: card_platform [--seconds N [soak options]] MODULE...
+// The soak's options: --samples FILE.csv (its samples), --tables N, --forced-ends-per-minute N, --seed N (to
+// repeat a run), --stuck-seconds N (the watchdog's limit), --abandon-a-hung-table (to show the watchdog).
 #include "ModuleFiles.h"
 #include "PlatformHost.h"
 #include "Soak.h"
@@ -167,7 +168,8 @@ int RunDemo(ITableService& service, const std::string& moduleLine) {
 
 int Usage() {
     std::fprintf(stderr, "usage: card_platform [--seconds N [--samples FILE.csv] [--tables N] "
-                         "[--forced-ends-per-minute N] [--seed N]] MODULE...\n");
+                         "[--forced-ends-per-minute N] [--seed N] [--stuck-seconds N] "
+                         "[--abandon-a-hung-table]] MODULE...\n");
     return 2;
 }
 
@@ -189,6 +191,10 @@ int main(int argc, char** argv) {
             soak.tables = std::atoi(argv[++i]);
         } else if (arg == "--forced-ends-per-minute" && i + 1 < argc) {
             soak.forcedEndsPerMinute = std::atof(argv[++i]);
+        } else if (arg == "--stuck-seconds" && i + 1 < argc) {
+            soak.stuckSeconds = std::atof(argv[++i]);
+        } else if (arg == "--abandon-a-hung-table") {
+            soak.abandonAHungTable = true;
         } else if (arg == "--seed" && i + 1 < argc) {
             soak.seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
         } else if (arg.rfind("--", 0) == 0) {

@@ -38,7 +38,7 @@ constexpr int kBusyTableEvery = 8;
 constexpr unsigned kCardsPerHand = 52;
 constexpr DWORD kStopMs = 30000;
 // A table with actions pending that answers none for this long has stopped: the watchdog fails the run.
-constexpr double kStuckSeconds = 30;
+constexpr double kStuckSeconds = 30; // unless SoakOptions::stuckSeconds says otherwise
 // The lobby is shown again this often; a page that has not loaded in kLobbyLoadMs is counted as not loaded.
 constexpr double kLobbyEverySeconds = 0.5;
 constexpr DWORD kLobbyLoadMs = 1000;
@@ -152,6 +152,8 @@ struct Run {
     std::atomic<long> forcedEnds{0}, forcedIdle{0}, restarts{0}, quotaBursts{0}, workersStarted{0};
     std::atomic<long long> nextForcedEndMs{0};
     std::atomic<bool> addressSpaceShort{false}; // set by the samples in a 32-bit process
+    std::atomic<bool> abandonHungTable{false};  // the next hung table is left hung (SoakOptions)
+    double stuckSeconds = kStuckSeconds;
 
     // Whether a forced end may happen now; takes the turn when it may.
     bool TakeForcedEndTurn() {
@@ -399,6 +401,11 @@ private:
         while (!run_.service.GetTableFigures(t.index).bHanging) {
             std::this_thread::yield();
         }
+        if (run_.abandonHungTable.exchange(false)) {
+            // Waits for the answer of a table that will never give one: the watchdog's to notice.
+            PostBurst(t, 1, true);
+            DrainAll(t, "waiting for a hung table that nobody ends");
+        }
         Beat("ending a hung worker by force", t.index);
         misuse_.Check(run_.service.EndTableByForce(t.index),
                       TableName(t.index) + ": a forced end answered false");
@@ -492,7 +499,7 @@ double LiveObjects(const Sample& s) {
     return s.process.liveObjects;
 }
 
-// The watchdog: a platform thread that has got nowhere for kStuckSeconds names the table it waits on, and
+// The watchdog: a platform thread that has got nowhere for stuckSeconds names the table it waits on, and
 // the run ends there.
 void Watch(Run& run, std::vector<std::unique_ptr<Heartbeat>>& beats, std::atomic<bool>& done) {
     while (!done.load()) {
@@ -501,7 +508,7 @@ void Watch(Run& run, std::vector<std::unique_ptr<Heartbeat>>& beats, std::atomic
         for (size_t i = 0; i < beats.size(); ++i) {
             const Heartbeat& beat = *beats[i];
             const double since = now - static_cast<double>(beat.atMs.load()) / 1000;
-            if (since < kStuckSeconds || std::strcmp(beat.doing.load(), "done") == 0) {
+            if (since < run.stuckSeconds || std::strcmp(beat.doing.load(), "done") == 0) {
                 continue;
             }
             const int table = beat.table.load();
@@ -533,6 +540,10 @@ int RunSoak(ITableService& service, const SoakOptions& options) {
         options.seed != 0 ? options.seed
                           : static_cast<uint32_t>(Clock::now().time_since_epoch().count() % 2147483647) | 1u;
     Run run{service, Clock::now(), PolicyForThisSystem()};
+    run.abandonHungTable.store(options.abandonAHungTable);
+    if (options.stuckSeconds > 0) {
+        run.stuckSeconds = options.stuckSeconds;
+    }
     if (options.forcedEndsPerMinute >= 0) {
         run.policy.forcedEndsPerMinute = options.forcedEndsPerMinute;
     }

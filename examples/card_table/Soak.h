@@ -18,6 +18,8 @@ struct SoakOptions {
     int tables = 0;                      // 0: eight a processor
     uint32_t seed = 0;                   // 0: from the clock; printed, so a run can be repeated
     double forcedEndsPerMinute = -1;     // -1: the rate of the system it runs on (Soak.cpp); 0: none
+    double stuckSeconds = 0;             // the watchdog's limit; 0: its own (Soak.cpp)
+    bool abandonAHungTable = false;      // leaves one hung table unended, to show the watchdog at work
     std::string moduleFile;              // the module loaded
     std::vector<std::string> otherFiles; // the other module files the platform was given
 };
