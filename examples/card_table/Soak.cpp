@@ -704,6 +704,10 @@ int RunSoak(ITableService& service, const SoakOptions& options) {
     if (sum.lost != 0 || sum.duplicated != 0 || sum.corrupt != 0) {
         fail("answers lost, duplicated or corrupt, first at " + lostAt);
     }
+    if (sum.posted != sum.answered) {
+        fail(std::to_string(sum.posted) + " messages taken at their post, " + std::to_string(sum.answered) +
+             " answered whole");
+    }
     if (sum.badHandDigests != 0) {
         fail(std::to_string(sum.badHandDigests) +
              " tables or digests with hands other than their actions make");
@@ -809,8 +813,10 @@ int RunSoak(ITableService& service, const SoakOptions& options) {
 
     const double mib = 1024.0 * 1024.0;
     std::printf(
-        "  messages     %llu posted and taken, %llu refused at the quota, %llu refused by a closed table\n",
-        static_cast<unsigned long long>(sum.posted), static_cast<unsigned long long>(sum.refusedQuota),
+        "  messages     %llu taken at their post, %llu of them answered; %llu refused at the quota, %llu "
+        "refused by a closed table\n",
+        static_cast<unsigned long long>(sum.posted), static_cast<unsigned long long>(sum.answered),
+        static_cast<unsigned long long>(sum.refusedQuota),
         static_cast<unsigned long long>(sum.refusedClosed));
     std::printf("  packets      %llu answered and checked by identifier and digest (%.1f MiB): %llu lost, "
                 "%llu duplicated, %llu corrupt\n",
