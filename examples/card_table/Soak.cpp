@@ -148,7 +148,7 @@ struct Run {
     Clock::time_point started;
     SystemPolicy policy;
     std::atomic<bool> stop{false};
-    std::atomic<uint64_t> packetsChecked{0}, bytesChecked{0};
+    std::atomic<uint64_t> packetsChecked{0};
     std::atomic<long> forcedEnds{0}, forcedIdle{0}, restarts{0}, quotaBursts{0}, workersStarted{0};
     std::atomic<long long> nextForcedEndMs{0};
     std::atomic<bool> addressSpaceShort{false}; // set by the samples in a 32-bit process
@@ -296,7 +296,7 @@ private:
     bool Drain(SoakTable& t) {
         tagDataHead head{};
         bool took = false;
-        uint64_t packets = 0, bytes = 0;
+        uint64_t packets = 0;
         while (run_.service.TakeAnswer(t.index, head, answer_.data(), 65535)) {
             took = true;
             auto match = std::find_if(t.pending.begin(), t.pending.end(), [&](const Expected& e) {
@@ -325,7 +325,6 @@ private:
                 ++t.answered;
                 t.answeredBytes += head.wDataSize;
                 ++packets;
-                bytes += head.wDataSize;
             }
             t.anyAnswered = true;
             t.lastAnswered = expected.sequence;
@@ -336,7 +335,6 @@ private:
             t.badHandDigests += std::strspn(hand, "0123456789abcdef") != 32 || hand[32] != 0;
         }
         run_.packetsChecked += packets;
-        run_.bytesChecked += bytes;
         return took;
     }
 
@@ -512,10 +510,16 @@ void Watch(Run& run, std::vector<std::unique_ptr<Heartbeat>>& beats, std::atomic
                 continue;
             }
             const int table = beat.table.load();
-            std::printf("card platform soak: FAILED after %.0f s: %s stopped answering: %zu actions pending, "
-                        "nothing for %.0f s while the platform was %s (platform thread %zu)\n",
-                        now, table >= 0 ? TableName(table).c_str() : "a helper", beat.pending.load(), since,
-                        beat.doing.load(), i + 1);
+            if (table >= 0) {
+                std::printf(
+                    "card platform soak: FAILED after %.0f s: %s stopped answering: %zu actions pending, "
+                    "nothing for %.0f s while the platform was %s (platform thread %zu)\n",
+                    now, TableName(table).c_str(), beat.pending.load(), since, beat.doing.load(), i + 1);
+            } else {
+                std::printf(
+                    "card platform soak: FAILED after %.0f s: nothing for %.0f s while the platform was %s\n",
+                    now, since, beat.doing.load());
+            }
             std::fflush(stdout);
             std::_Exit(3);
         }
@@ -597,6 +601,7 @@ int RunSoak(ITableService& service, const SoakOptions& options) {
     }
     Heartbeat& readerBeat = *beats.emplace_back(std::make_unique<Heartbeat>());
     Heartbeat& writerBeat = *beats.emplace_back(std::make_unique<Heartbeat>());
+    Heartbeat& lobbyBeat = *beats.emplace_back(std::make_unique<Heartbeat>());
     std::atomic<bool> watchdogDone{false};
     std::thread watchdog(Watch, std::ref(run), std::ref(beats), std::ref(watchdogDone));
     std::vector<std::thread> threads;
@@ -631,6 +636,8 @@ int RunSoak(ITableService& service, const SoakOptions& options) {
     uint64_t packetsBefore = 0;
     double sampledAt = 0;
     for (double now = Seconds(run.started); now < options.seconds; now = Seconds(run.started)) {
+        lobbyBeat.doing.store("showing the lobby page");
+        lobbyBeat.atMs.store(static_cast<long long>(now * 1000));
         if (now >= nextLobby) {
             RefreshLobby(service, random, lobby);
             nextLobby = Seconds(run.started) + kLobbyEverySeconds;
@@ -652,6 +659,7 @@ int RunSoak(ITableService& service, const SoakOptions& options) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     const double loadSeconds = Seconds(run.started);
+    lobbyBeat.doing.store("done");
     run.stop.store(true);
     for (std::thread& thread : threads) {
         thread.join();

@@ -98,7 +98,7 @@ struct tagTableFigures {
 class ITableService {
 public:
     /// Reads the module's settings, kept by the platform as XOR-scrambled text: false when they do not read
-    /// back (then the service keeps its defaults).
+    /// back (then the service keeps its defaults). Called before the first table opens.
     virtual bool Configure(LPCTSTR pszScrambledSettings) = 0;
     /// Opens `count` more tables, none started; answers how many tables there are now.
     virtual int OpenTables(int count) = 0;
