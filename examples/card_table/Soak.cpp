@@ -73,6 +73,7 @@ struct SystemPolicy {
     double forcedEndsPerMinute;   // across the process
     bool idleToo;                 // also workers waiting in GetMessageA
     double addressSpaceMiBPerEnd; // the address space each forced end may keep, accepted
+    double residentMiBPerEnd;     // the resident memory each forced end may keep, accepted
     double memoryMiBPerStart;     // the address space and resident memory each started worker may keep
     const char* note;
 };
@@ -81,23 +82,37 @@ SystemPolicy PolicyForThisSystem() {
     const char* emulator = Emulator();
 #if defined(_WIN32)
     if (emulator != nullptr) {
-        // Wine keeps about 6 MB of address space for every thread TerminateThread ends, and a thread ended
-        // inside GetMessageA may leave wine's message lock held, which hangs every later message call of the
-        // process. So only hung workers, six a minute, each allowed 8 MiB; in a 32-bit process they stop
-        // while less than kForcedEndMarginMiB of its address space is left.
-        return {6, false, 8, 0,
-                "hung workers only, 6 a minute; wine keeps ~6 MB of address space each, 8 MiB accepted"};
+        // Wine keeps part of every thread TerminateThread ends (measured here: 4 to 6 MiB of address space
+        // and about 1.1 MiB resident each), and a thread ended inside GetMessageA may leave wine's message
+        // lock held, which hangs every later message call of the process. So only hung workers, six a
+        // minute, each allowed 8 MiB of address space and 2 MiB resident; in a 32-bit process they stop while
+        // less than kForcedEndMarginMiB of its address space is left.
+        return {6,
+                false,
+                8,
+                2,
+                0,
+                "hung workers only, 6 a minute; wine keeps 4-6 MiB of address space and ~1 MiB resident of "
+                "each, 8 and 2 MiB accepted"};
     }
-    return {120, false, 0, 0, "hung workers only, 120 a minute; Windows frees an ended thread's stack"};
+    return {120, false, 0, 0, 0, "hung workers only, 120 a minute; Windows frees an ended thread's stack"};
 #else
     if (emulator != nullptr) {
         // qemu-user 7.2 keeps the processor state of every thread that ends, about 0.3 MiB.
         return {
-            120, true, 0, 0.5,
+            120,
+            true,
+            0,
+            0,
+            0.5,
             "hung and idle workers, 120 a minute; an ended worker's stack must be given back, none "
             "accepted; qemu-user keeps ~0.3 MiB of every ended thread, 0.5 MiB accepted a worker started"};
     }
-    return {120, true, 0, 0,
+    return {120,
+            true,
+            0,
+            0,
+            0,
             "hung and idle workers, 120 a minute; an ended worker's stack must be given back, none accepted"};
 #endif
 }
@@ -764,7 +779,9 @@ int RunSoak(ITableService& service, const SoakOptions& options) {
         {"address space", AddressSpace,
          kAddressSpaceMiB + run.policy.addressSpaceMiBPerEnd * endsAfterWarmUp + emulatorAllowance, " MiB"},
         {"resident memory", Resident,
-         std::max(kResidentMiB, kResidentShare * residentTrend.first) + emulatorAllowance, " MiB"},
+         std::max(kResidentMiB, kResidentShare * residentTrend.first) +
+             run.policy.residentMiBPerEnd * endsAfterWarmUp + emulatorAllowance,
+         " MiB"},
         {"descriptors", Descriptors,
          std::max(kCountsFloor, kCountsShare * TrendOf(samples, from, Descriptors).first), ""},
         {"threads", Threads, std::max(kCountsFloor, kCountsShare * TrendOf(samples, from, Threads).first),
