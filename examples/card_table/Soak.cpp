@@ -117,8 +117,10 @@ SystemPolicy PolicyForThisSystem() {
 #endif
 }
 
-// In a process whose address space is small (32 bits), forced ends stop while less than this is left.
-constexpr double kForcedEndMarginMiB = 256;
+// In a process whose address space is small (32 bits), forced ends stop while less than this is left: once
+// warmed up, the tables need only a few MiB more at a time (a queue's growth), and a start or an allocation
+// that fails would fail the soak for the emulator's sake.
+constexpr double kForcedEndMarginMiB = 128;
 // And the tables there are at most this many: wine's 32-bit process has some 400 MiB left for them.
 constexpr int kMaxTables32 = 32;
 
@@ -646,6 +648,7 @@ int RunSoak(ITableService& service, const SoakOptions& options) {
     // The main thread: the lobby and the samples.
     const double interval = std::min(5.0, std::max(0.25, options.seconds / 120));
     const double addressSpaceLimit = AddressSpaceLimitMiB();
+    double forcedEndsStoppedAt = -1;
     std::vector<Sample> samples;
     double nextSample = 0, nextLobby = kLobbyEverySeconds;
     uint64_t packetsBefore = 0;
@@ -663,9 +666,10 @@ int RunSoak(ITableService& service, const SoakOptions& options) {
                 {now, ReadProcessFigures(),
                  now > sampledAt ? static_cast<double>(packets - packetsBefore) / (now - sampledAt) : 0,
                  static_cast<double>(run.forcedEnds.load()), static_cast<double>(run.workersStarted.load())});
-            if (addressSpaceLimit > 0) {
-                run.addressSpaceShort.store(addressSpaceLimit - samples.back().process.addressSpaceMiB <
-                                            kForcedEndMarginMiB);
+            if (addressSpaceLimit > 0 &&
+                addressSpaceLimit - samples.back().process.addressSpaceMiB < kForcedEndMarginMiB &&
+                !run.addressSpaceShort.exchange(true)) {
+                forcedEndsStoppedAt = now;
             }
             packetsBefore = packets;
             sampledAt = now;
@@ -855,6 +859,11 @@ int RunSoak(ITableService& service, const SoakOptions& options) {
         run.restarts.load(), run.forcedEnds.load(), run.forcedIdle.load(), run.quotaBursts.load(),
         static_cast<unsigned long long>(misuse.tried - misuse.wrong),
         static_cast<unsigned long long>(misuse.tried));
+    if (forcedEndsStoppedAt >= 0) {
+        std::printf(
+            "               forced ends stopped after %.0f s: less than %.0f MiB of the address space left\n",
+            forcedEndsStoppedAt, kForcedEndMarginMiB);
+    }
     std::printf("  lobby        %s; %llu pages shown, %llu not shown%s%s, %llu refused for the free store's "
                 "%llu faults made\n",
                 lobby.open ? "window open" : ("no window: " + Inert(lobby.whyNot.c_str())).c_str(),
