@@ -42,6 +42,7 @@ constexpr double kStuckSeconds = 30; // unless SoakOptions::stuckSeconds says ot
 // The lobby is shown again this often; a page that has not loaded in kLobbyLoadMs is counted as not loaded.
 constexpr double kLobbyEverySeconds = 0.5;
 constexpr DWORD kLobbyLoadMs = 1000;
+constexpr int kLobbyWarmUpMs = 3000;
 
 // Accepted growth once warmed up, between the medians of the first and the second half of the samples
 // taken since. A leak grows steadily and shows in the second half; what the load itself keeps growing,
@@ -79,42 +80,47 @@ struct SystemPolicy {
 };
 
 SystemPolicy PolicyForThisSystem() {
-    const char* emulator = Emulator();
+    SystemPolicy policy{
+        120,
+        true,
+        0,
+        0,
+        0,
+        "hung and idle workers, 120 a minute; an ended worker's stack must be given back, none "
+        "accepted"};
 #if defined(_WIN32)
-    if (emulator != nullptr) {
+    policy.idleToo = false;
+    policy.note = "hung workers only, 120 a minute; Windows frees an ended thread's stack";
+    if (Emulator() != nullptr) {
         // Wine keeps part of every thread TerminateThread ends (measured here: 4 to 6 MiB of address space
         // and about 1.1 MiB resident each), and a thread ended inside GetMessageA may leave wine's message
         // lock held, which hangs every later message call of the process. So only hung workers, six a
         // minute, each allowed 8 MiB of address space and 2 MiB resident; in a 32-bit process they stop while
         // less than kForcedEndMarginMiB of its address space is left.
-        return {6,
-                false,
-                8,
-                2,
-                0,
-                "hung workers only, 6 a minute; wine keeps 4-6 MiB of address space and ~1 MiB resident of "
-                "each, 8 and 2 MiB accepted"};
+        policy.forcedEndsPerMinute = 6;
+        policy.addressSpaceMiBPerEnd = 8;
+        policy.residentMiBPerEnd = 2;
+        policy.note =
+            "hung workers only, 6 a minute; wine keeps 4-6 MiB of address space and ~1 MiB resident "
+            "of each, 8 and 2 MiB accepted";
     }
-    return {120, false, 0, 0, 0, "hung workers only, 120 a minute; Windows frees an ended thread's stack"};
+#elif defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer reads an ended thread's state at the top of its stack for as long as the process lives,
+    // so the layer keeps the stack of a worker ended by force mapped: 8 MiB and the sanitizer's own (9.4 MiB
+    // measured), 12 MiB accepted.
+    policy.addressSpaceMiBPerEnd = 12;
+    policy.note = "hung and idle workers, 120 a minute; under ThreadSanitizer an ended worker's stack stays, "
+                  "12 MiB accepted each";
 #else
-    if (emulator != nullptr) {
+    if (Emulator() != nullptr) {
         // qemu-user 7.2 keeps the processor state of every thread that ends, about 0.3 MiB.
-        return {
-            120,
-            true,
-            0,
-            0,
-            0.5,
-            "hung and idle workers, 120 a minute; an ended worker's stack must be given back, none "
-            "accepted; qemu-user keeps ~0.3 MiB of every ended thread, 0.5 MiB accepted a worker started"};
+        policy.memoryMiBPerStart = 0.5;
+        policy.note = "hung and idle workers, 120 a minute; an ended worker's stack must be given back, none "
+                      "accepted; qemu-user keeps ~0.3 MiB of every ended thread, 0.5 MiB accepted a worker "
+                      "started";
     }
-    return {120,
-            true,
-            0,
-            0,
-            0,
-            "hung and idle workers, 120 a minute; an ended worker's stack must be given back, none accepted"};
 #endif
+    return policy;
 }
 
 // In a process whose address space is small (32 bits), forced ends stop while less than this is left: once
@@ -602,7 +608,12 @@ int RunSoak(ITableService& service, const SoakOptions& options) {
     }
     FreeStoreFaults::thread.store(GetCurrentThreadId());
     const AFX_ALLOC_FAULT_HOOK previousHook = AfxSetAllocFaultHook(&FreeStoreFaults::Hook);
-    RefreshLobby(service, random, lobby);
+    // The window libraries start their helper threads over the first pages: the figures before the first
+    // table are taken once they have.
+    const auto lobbyReady = Clock::now() + std::chrono::milliseconds(lobby.open ? kLobbyWarmUpMs : 0);
+    do {
+        RefreshLobby(service, random, lobby);
+    } while (Clock::now() < lobbyReady);
     const ProcessFigures before = ReadProcessFigures();
 
     std::vector<std::unique_ptr<Heartbeat>> beats;
