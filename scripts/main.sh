@@ -4,7 +4,9 @@
 # (wine's where the target has the wine reference, else the build's version fixtures), a digest and a scramble
 # round trip, a short packet-queue run, and a picture of the demo page in tools/demo; then the same
 # window-free commands through the 32- and 64-bit zunta.exe under wine and the arm64 zunta under qemu-user.
-# The picture's path is the last line.
+# Then the sample host (examples/card_table) on every target: the stand-in for the platform checks the
+# version of each module file (refusing the build's too-old and version-less fixtures), loads the card-table
+# module by file name and plays a fixed round of hands. Its reports end the job, one a target.
 #   Usage: scripts/main.sh [TARGET...]   (linux, windows-i686, windows-x64, linux-arm64; no name: all four)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,7 +25,7 @@ scripts/setup.sh "${targets[@]}"
 
 for preset in "${targets[@]}"; do
     cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset" --target zunta fileinfo_fixtures
+    cmake --build --preset "$preset" --target zunta fileinfo_fixtures card_platform CardTable
     if [[ $preset == windows-* ]]; then
         scripts/wine-prefix.sh "build/$preset"
     fi
@@ -109,3 +111,37 @@ if [ -n "$picture" ]; then
     echo
     echo "Picture of the demo page: $picture"
 fi
+
+# The sample host on one target. $1: the preset; $2: how to run a program of the target; $3: the module
+# file; $4: a prefix for paths. The lobby needs a display where the target makes windows.
+sample_host() {
+    local -a run
+    read -r -a run <<<"$2"
+    local fixtures=$4$PWD/build/$1/fileinfo/fixtures
+    local -a display=()
+    [ "$1" = linux-arm64 ] || [ -n "${DISPLAY:-}" ] || display=(xvfb-run -a)
+    local output status=0
+    output=$("${display[@]}" "${run[@]}" "$fixtures/full.dll" "$fixtures/noversion.dll" "$4$PWD/$3" 2>&1) ||
+        status=$?
+    # What wine's processes say when the display goes away at the end is not the host's.
+    printf '%s\n' "$output" | grep -v '^X connection to .* broken' || true
+    [ $status = 0 ] || echo "(exit status $status)"
+}
+
+reports=()
+for preset in "${targets[@]}"; do
+    case $preset in
+    linux) report=$(sample_host linux build/linux/bin/card_platform build/linux/lib/CardTable.so "") ;;
+    windows-*)
+        report=$(sample_host "$preset" "cmake/wine-run.sh build/$preset/bin/card_platform.exe" \
+            "build/$preset/bin/CardTable.dll" "Z:")
+        ;;
+    linux-arm64)
+        report=$(sample_host linux-arm64 "qemu-aarch64 -L /usr/aarch64-linux-gnu build/linux-arm64/bin/card_platform" \
+            build/linux-arm64/lib/CardTable.so "")
+        ;;
+    esac
+    reports+=("== Sample host on $preset"$'\n'"$report")
+done
+echo
+printf '%s\n\n' "${reports[@]}"
