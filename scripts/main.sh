@@ -137,7 +137,7 @@ for preset in "${targets[@]}"; do
             "build/$preset/bin/CardTable.dll" "Z:")
         ;;
     linux-arm64)
-        report=$(sample_host linux-arm64 "qemu-aarch64 -L /usr/aarch64-linux-gnu build/linux-arm64/bin/card_platform" \
+        report=$(sample_host linux-arm64 "cmake/qemu-aarch64-run.sh build/linux-arm64/bin/card_platform" \
             build/linux-arm64/lib/CardTable.so "")
         ;;
     esac

@@ -39,7 +39,7 @@ windows-*)
         "${samples[@]}" "$@" "Z:$fixtures/full.dll" "Z:$fixtures/noversion.dll" "Z:$PWD/build/$preset/bin/CardTable.dll"
     ;;
 linux-arm64)
-    exec qemu-aarch64 -L /usr/aarch64-linux-gnu "build/$preset/bin/card_platform" --seconds "$seconds" \
+    exec cmake/qemu-aarch64-run.sh "build/$preset/bin/card_platform" --seconds "$seconds" \
         "${samples[@]}" "$@" "$fixtures/full.dll" "$fixtures/noversion.dll" "build/$preset/lib/CardTable.so"
     ;;
 *)
