@@ -896,11 +896,20 @@ int RunSoak(ITableService& service, const SoakOptions& options) {
     for (const std::string& line : trendLines) {
         std::printf("    %s\n", line.c_str());
     }
+    // A figure the system does not tell is negative.
+    const auto endFigure = [](const char* name, double atEnd, const char* beside, double besideValue) {
+        if (atEnd < 0) {
+            return std::string(name) + " not told by this system";
+        }
+        char text[160];
+        std::snprintf(text, sizeof text, "%s %.0f (%s %.0f)", name, atEnd, beside, besideValue);
+        return std::string(text);
+    };
     std::printf(
-        "  at the end   threads %.0f (before the first table %.0f), descriptors %.0f (once warmed up %.0f), "
-        "live objects %.0f (before the first table %.0f)\n",
-        after.threads, before.threads, after.descriptors, descriptorsWarm, after.liveObjects,
-        before.liveObjects);
+        "  at the end   %s, %s, %s\n",
+        endFigure("threads", after.threads, "before the first table", before.threads).c_str(),
+        endFigure("descriptors", after.descriptors, "once warmed up", descriptorsWarm).c_str(),
+        endFigure("live objects", after.liveObjects, "before the first table", before.liveObjects).c_str());
     std::printf("  throughput   %.0f packets a second (%.1f MiB a second), %.0f actions a second\n",
                 sum.answered / loadSeconds, sum.answeredBytes / mib / loadSeconds, sum.posted / loadSeconds);
     if (failures.empty()) {
