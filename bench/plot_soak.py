@@ -13,13 +13,14 @@ import io
 import math
 import os
 import platform
-import subprocess
 import sys
 
 import matplotlib
 
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402  (the backend is chosen before pyplot loads)
+
+from plot_benchmarks import default_commit  # noqa: E402  (beside this file)
 
 MAX_FILE_BYTES = 64 << 20
 COLUMNS = ["seconds", "address_space_mib", "resident_mib", "descriptors", "threads", "live_objects",
@@ -87,15 +88,6 @@ def draw(runs, stamp, out):
     fig.tight_layout(rect=(0, 0.04, 1, 1))
     fig.savefig(out, dpi=100, metadata={"Description": stamp})
     plt.close(fig)
-
-
-def default_commit():
-    here = os.path.dirname(os.path.abspath(__file__))
-    try:
-        return subprocess.run(["git", "-C", here, "describe", "--always", "--dirty"], capture_output=True,
-                              text=True, check=True, timeout=10).stdout.strip() or "unknown"
-    except (OSError, subprocess.SubprocessError):
-        return "unknown"
 
 
 def main(argv):
