@@ -20,6 +20,13 @@ for target in "${targets[@]}"; do
 done
 scripts/setup.sh "${targets[@]}" || exit 1
 
+# Every tree of a whole run together takes about 8 GiB (the Windows trees' wine prefixes included). With the
+# disk short, builds fail midway with errors that do not say why: say it first.
+free_kib=$(df -Pk . | awk 'NR == 2 { print $4 }')
+if [ "${free_kib:-0}" -lt $((8 * 1024 * 1024)) ]; then
+    echo "test: only $((free_kib / 1024 / 1024)) GiB free on this disk; a whole run needs about 8 GiB" >&2
+fi
+
 # The workflows take no -j: their builds and tests run as many jobs as CMAKE_BUILD_PARALLEL_LEVEL and
 # CTEST_PARALLEL_LEVEL say (the presets set none), one per processor unless the caller set them.
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}

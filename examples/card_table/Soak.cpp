@@ -522,7 +522,8 @@ double LiveObjects(const Sample& s) {
 
 // The watchdog: a platform thread that has got nowhere for stuckSeconds names the table it waits on, and
 // the run ends there.
-void Watch(Run& run, std::vector<std::unique_ptr<Heartbeat>>& beats, std::atomic<bool>& done) {
+void Watch(Run& run, std::vector<std::unique_ptr<Heartbeat>>& beats, SoakFiles& files,
+           std::atomic<bool>& done) {
     while (!done.load()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         const double now = Seconds(run.started);
@@ -544,6 +545,7 @@ void Watch(Run& run, std::vector<std::unique_ptr<Heartbeat>>& beats, std::atomic
                     now, since, beat.doing.load());
             }
             std::fflush(stdout);
+            files.Remove();
             std::_Exit(3);
         }
     }
@@ -631,7 +633,7 @@ int RunSoak(ITableService& service, const SoakOptions& options) {
     Heartbeat& writerBeat = *beats.emplace_back(std::make_unique<Heartbeat>());
     Heartbeat& lobbyBeat = *beats.emplace_back(std::make_unique<Heartbeat>());
     std::atomic<bool> watchdogDone{false};
-    std::thread watchdog(Watch, std::ref(run), std::ref(beats), std::ref(watchdogDone));
+    std::thread watchdog(Watch, std::ref(run), std::ref(beats), std::ref(files), std::ref(watchdogDone));
     std::vector<std::thread> threads;
     for (auto& producer : platform) {
         threads.emplace_back(&Producer::Loop, producer.get());

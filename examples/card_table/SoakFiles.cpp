@@ -143,6 +143,7 @@ void SoakFiles::Remove() {
     if (!folder_.empty()) {
         std::error_code error;
         std::filesystem::remove_all(folder_, error);
+        folder_.clear();
     }
 }
 

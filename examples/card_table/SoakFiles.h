@@ -19,6 +19,11 @@ struct FileFigures {
 
 class SoakFiles {
 public:
+    SoakFiles() = default;
+    SoakFiles(const SoakFiles&) = delete;
+    SoakFiles& operator=(const SoakFiles&) = delete;
+    ~SoakFiles() { Remove(); }
+
     // Makes the folder of hostile copies of `moduleFile` (seeded by `seed`) beside the known `files`. False
     // with why when the folder cannot be written.
     bool Prepare(const std::string& moduleFile, const std::vector<std::string>& files, uint32_t seed,
@@ -27,7 +32,7 @@ public:
     void ReadRound(FileFigures& figures);
     // Rewrites the changing file with the other of its two contents; runs on the writer's thread.
     void Rewrite(FileFigures& figures);
-    // Removes the folder.
+    // Removes the folder; the watchdog calls it before it ends the process.
     void Remove();
 
 private:
