@@ -7,7 +7,7 @@
 //  - PropertyGet: one property read through CWnd::InvokeHelper (the address, a string; busy, a truth value)
 //    against the same value read from a WebKitWebView directly (the address copied, as the wrapper's is).
 #include "Quorvel_Zunta.h"
-#include "classlib/MessagePump.h"
+#include "Quorvel_Zunta/classlib/MessagePump.h"
 
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>

@@ -1,4 +1,4 @@
-#include "classlib/CmdTarget.h"
+#include "Quorvel_Zunta/classlib/CmdTarget.h"
 
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 

@@ -1,7 +1,7 @@
 // Message maps: a message reaches the first handler in the object's own map, then in its bases' maps;
 // unhandled messages go to the default procedure.
-#include "classlib/HtmlView.h"
-#include "classlib/MessagePump.h"
+#include "Quorvel_Zunta/classlib/HtmlView.h"
+#include "Quorvel_Zunta/classlib/MessagePump.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The late-bound invocation behind CWnd::InvokeHelper: typed arguments into one DISPPARAMS, one
 // IDispatch::Invoke, the result converted into the caller's slot.
-#include "classlib/Exception.h"
+#include "Quorvel_Zunta/classlib/Exception.h"
 #include "classlib/internal/WndPlatform.h"
 
 #include <cstring>

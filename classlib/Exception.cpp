@@ -1,4 +1,4 @@
-#include "classlib/Exception.h"
+#include "Quorvel_Zunta/classlib/Exception.h"
 
 #include <algorithm>
 #include <cstring>

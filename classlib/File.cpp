@@ -1,4 +1,4 @@
-#include "classlib/File.h"
+#include "Quorvel_Zunta/classlib/File.h"
 
 IMPLEMENT_DYNAMIC(CFile, CObject)
 

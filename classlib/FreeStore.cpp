@@ -1,6 +1,6 @@
 #include "classlib/internal/FreeStore.h"
 
-#include "classlib/Exception.h"
+#include "Quorvel_Zunta/classlib/Exception.h"
 
 #include <atomic>
 #include <new>

@@ -1,7 +1,7 @@
-#include "classlib/HtmlView.h"
+#include "Quorvel_Zunta/classlib/HtmlView.h"
 
-#include "classlib/Exception.h"
-#include "classlib/WebBrowserDispatch.h"
+#include "Quorvel_Zunta/classlib/Exception.h"
+#include "Quorvel_Zunta/classlib/WebBrowserDispatch.h"
 #include "classlib/internal/ControlSite.h"
 
 IMPLEMENT_DYNCREATE(CHtmlView, CWnd)

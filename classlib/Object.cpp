@@ -1,6 +1,6 @@
-#include "classlib/Object.h"
+#include "Quorvel_Zunta/classlib/Object.h"
 
-#include "classlib/Exception.h"
+#include "Quorvel_Zunta/classlib/Exception.h"
 #include "classlib/internal/ExtensionModule.h"
 #include "classlib/internal/FreeStore.h"
 

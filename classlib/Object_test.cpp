@@ -1,7 +1,7 @@
 // Runtime classes: records, derivation, creation from a record and by name (the host's own classes here),
 // and what creation does when the free store fails.
-#include "classlib/Exception.h"
-#include "classlib/HtmlView.h"
+#include "Quorvel_Zunta/classlib/Exception.h"
+#include "Quorvel_Zunta/classlib/HtmlView.h"
 #include "classlib/internal/FreeStore.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 // The control's window is subclassed for one message: WM_NCDESTROY, which tells the window object that the
 // window went with its parent. The site's own teardown takes the subclass off first, so that only a
 // destruction from outside is reported.
-#include "classlib/File.h"
+#include "Quorvel_Zunta/classlib/File.h"
 #include "classlib/internal/WndPlatform.h"
 
 #include <vector>

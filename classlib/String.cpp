@@ -1,6 +1,6 @@
-#include "classlib/String.h"
+#include "Quorvel_Zunta/classlib/String.h"
 
-#include "classlib/Exception.h"
+#include "Quorvel_Zunta/classlib/Exception.h"
 #include "classlib/internal/FreeStore.h"
 
 #include <cctype>

@@ -1,7 +1,7 @@
 // CString: value semantics, the buffer interface, wide conversion, and a failed allocation leaving the
 // string as it was.
-#include "classlib/Exception.h"
-#include "classlib/String.h"
+#include "Quorvel_Zunta/classlib/Exception.h"
+#include "Quorvel_Zunta/classlib/String.h"
 #include "classlib/internal/FreeStore.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // library to ask for by class identifier.
 #include "classlib/internal/WindowBackend.h"
 
-#include "platform/Export.h"
+#include "Quorvel_Zunta/Export.h"
 
 #include <vector>
 

@@ -1,11 +1,11 @@
 // The window back end is loaded when the first window is made, not before: a process that makes no window
 // never maps GTK or WebKitGTK; and a class library without its back end makes no window and fails cleanly.
 // Makes windows: needs a display (scripts/test.sh runs ctest under xvfb-run).
-#include "classlib/MessagePump.h"
-#include "classlib/Wnd.h"
+#include "Quorvel_Zunta/classlib/MessagePump.h"
+#include "Quorvel_Zunta/classlib/Wnd.h"
 #include "classlib/internal/ControlSite.h"
-#include "tests/support/ProcessMaps_test.h"
-#include "tests/support/RunProcess_test.h"
+#include "tests/support/ProcessMaps.h"
+#include "tests/support/RunProcess.h"
 
 #include <dlfcn.h>
 #include <gmock/gmock.h>
@@ -63,7 +63,7 @@ TEST(WindowBackend, GuiLibrariesAreMappedOnlyOnceAWindowIsMade) {
     EXPECT_EQ(frame.GetSafeHwnd(), nullptr);
 }
 
-// The probe (WindowBackendProbe_test.cpp) as a process; its "name=value" lines.
+// The probe (WindowBackendProbe_test_helper.cpp) as a process; its "name=value" lines.
 std::string Probe(const std::string& libraryPath, std::string& all) {
     const std::vector<std::string> arguments =
         libraryPath.empty() ? std::vector<std::string>{}

@@ -1,6 +1,6 @@
-#include "classlib/Wnd.h"
+#include "Quorvel_Zunta/classlib/Wnd.h"
 
-#include "classlib/Exception.h"
+#include "Quorvel_Zunta/classlib/Exception.h"
 #include "classlib/internal/ControlSite.h"
 #include "classlib/internal/WndPlatform.h"
 

@@ -1,6 +1,6 @@
 // The window layer on Linux: a CWnd's window is a GtkFixed (so that children are placed at coordinates, as
 // on Windows); a top-level frame is a GtkWindow holding that GtkFixed.
-#include "classlib/MessagePump.h"
+#include "Quorvel_Zunta/classlib/MessagePump.h"
 #include "classlib/internal/GtkLayer.h"
 #include "classlib/internal/WndPlatform.h"
 

@@ -1,8 +1,8 @@
 // Plain windows of the class library on the target's window system (needs a display): creation as a frame
 // and as a child, the handle, enabling, showing, moving with WM_SIZE through the message map, and every way
 // a window ends reaching its object.
-#include "classlib/MessagePump.h"
-#include "classlib/Wnd.h"
+#include "Quorvel_Zunta/classlib/MessagePump.h"
+#include "Quorvel_Zunta/classlib/Wnd.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The window layer on Windows: a CWnd's plain window is a window of the class library's own window class,
 // whose window procedure hands every message to the object's WindowProc (and so to its message map).
-#include "classlib/MessagePump.h"
+#include "Quorvel_Zunta/classlib/MessagePump.h"
 #include "classlib/internal/WndPlatform.h"
 
 COleControlSite* AfxCreateOleControlSite(const AFX_CONTROL_CREATE_PARAMS& params);

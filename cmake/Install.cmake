@@ -1,5 +1,4 @@
-# `cmake --install` and the packages (cmake/Packaging.cmake): the public headers under include/Quorvel_Zunta
-# (cmake/PublicHeaders.cmake), the three libraries (on Linux with the class library's window back end), the
+# `cmake --install` and the packages (cmake/Packaging.cmake): the public headers (cmake/PublicHeaders.cmake), the three libraries (on Linux with the class library's window back end), the
 # tool, and a CMake package and a pkg-config file so a host does find_package(Quorvel_Zunta) or
 # `pkg-config quorvel-zunta`.
 #
@@ -33,14 +32,9 @@ if(QZ_UNIX_INSTALL)
             COMPONENT Tool)
 endif()
 
-# Headers: the umbrella at the top of the include folder, the others at their path in the tree.
-foreach(_header IN LISTS QZ_MODULE_HEADERS QZ_SUPPORT_HEADERS QZ_HOST_HEADERS)
-    if(_header STREQUAL QZ_UMBRELLA_HEADER)
-        set(_dir "")
-    else()
-        get_filename_component(_dir ${_header} DIRECTORY)
-    endif()
-    install(FILES ${_header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/Quorvel_Zunta/${_dir} COMPONENT Development)
+foreach(_header IN LISTS QZ_PUBLIC_HEADERS)
+    get_filename_component(_dir ${_header} DIRECTORY)
+    install(FILES include/${_header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${_dir} COMPONENT Development)
 endforeach()
 
 if(QZ_MINGW_RUNTIME_DLLS)

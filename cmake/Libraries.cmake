@@ -20,6 +20,19 @@ function(qz_shared_library target export_name)
     endif()
 endfunction()
 
+# qz_public_headers(TARGET): a host of one of the three libraries reaches the public headers from include/, in
+# the build tree and installed. (The tree's own targets also reach the internal headers from the root, the
+# top-level CMakeLists.txt.)
+function(qz_public_headers target)
+    get_target_property(_type ${target} TYPE)
+    set(_scope PUBLIC)
+    if(_type STREQUAL "INTERFACE_LIBRARY")
+        set(_scope INTERFACE)
+    endif()
+    target_include_directories(${target} ${_scope} $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
+                               $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+endfunction()
+
 # qz_module_part(TARGET [COMPILE_OPTIONS options...]): an OBJECT library of the module's own code, compiled
 # once for the module and for the tests that link it: built as the module's code is (its compile options,
 # the export definition of QUORVEL_ZUNTA_BUILD, the project's warnings) and linked into the module.

@@ -41,7 +41,7 @@
 #
 # Per-target sources (whole paths; a list may be empty):
 #   QZ_PLATFORM_LAYER_SOURCES       the layer under the Win32 names
-#   QZ_VERSION_FILE_SOURCES         the file access of the bounded version reader (platform/version/)
+#   QZ_VERSION_FILE_SOURCES         the file access of the bounded version reader (versionreader/)
 #   QZ_CLASSLIB_SOURCES             the class library's windows (or the loader of its back end)
 #   QZ_CLASSLIB_BACKEND_SOURCES     the class library's window back end module
 #   QZ_MODULE_SOURCES               the module's entry point and version resource
@@ -89,7 +89,7 @@ if(WIN32)
     set(QZ_VERSIONED_LIBRARIES OFF)
 
     set(QZ_PLATFORM_LAYER_SOURCES)
-    set(QZ_VERSION_FILE_SOURCES ${_p}/platform/version/FileSource_win32.cpp ${_p}/platform/version/VersionFile_win32.cpp)
+    set(QZ_VERSION_FILE_SOURCES ${_p}/versionreader/FileSource_win32.cpp ${_p}/versionreader/VersionFile_win32.cpp)
     set(QZ_CLASSLIB_SOURCES ${_p}/classlib/Wnd_win32.cpp ${_p}/classlib/OleControlSite_win32.cpp)
     set(QZ_CLASSLIB_BACKEND_SOURCES)
     set(QZ_MODULE_SOURCES ${_p}/module/ModuleMain_win32.cpp ${_p}/module/Quorvel_Zunta.rc)
@@ -100,8 +100,8 @@ if(WIN32)
     set(QZ_GUI_TEST_SOURCES)
     set(QZ_MODULE_LOAD_TEST_SOURCES ${_p}/module/ModuleLoad_win32_test.cpp)
     set(QZ_MODULE_VERSION_TEST_SOURCES ${_p}/module/ModuleVersion_win32_test.cpp)
-    set(QZ_FILEINFO_TEXT_TEST_SOURCES ${_p}/fileinfo/WinFileInfoText_win32_test.cpp)
-    set(QZ_RUN_PROCESS_TEST_SOURCES ${_p}/tests/support/RunProcess_win32_test.cpp)
+    set(QZ_FILEINFO_TEXT_TEST_SOURCES ${_p}/fileinfo/WinFileInfoText_win32_test_helper.cpp)
+    set(QZ_RUN_PROCESS_TEST_SOURCES ${_p}/tests/support/RunProcess_win32.cpp)
 
     # The C++ runtime is shared with the host (see cmake/MingwRuntime.cmake); nothing is exported implicitly.
     set(QZ_MODULE_LINK_OPTIONS -Wl,--exclude-all-symbols)
@@ -170,7 +170,7 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
         ${_p}/platform/layer/ThreadMessages_linux.cpp
         ${_p}/platform/layer/Version_posix.cpp
         ${_p}/platform/layer/Ole_posix.cpp)
-    set(QZ_VERSION_FILE_SOURCES ${_p}/platform/version/FileSource_posix.cpp ${_p}/platform/version/VersionFile_posix.cpp)
+    set(QZ_VERSION_FILE_SOURCES ${_p}/versionreader/FileSource_posix.cpp ${_p}/versionreader/VersionFile_posix.cpp)
     set(QZ_CLASSLIB_SOURCES ${_p}/classlib/WindowBackend_linux.cpp)
     if(QZ_GTK_WINDOW_BACKEND)
         set(QZ_CLASSLIB_BACKEND_SOURCES
@@ -188,11 +188,11 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     set(QZ_TOOL_SOURCES ${_p}/tools/ToolPlatform_linux.cpp ${_p}/tools/ViewPicture_linux.cpp)
     set(QZ_TOOL_SYSTEM_LIBS)
 
-    set(QZ_GUI_TEST_SOURCES ${_p}/tests/support/GuiTestEnvironment_gtk_test.cpp)
+    set(QZ_GUI_TEST_SOURCES ${_p}/tests/support/GuiTestEnvironment_gtk.cpp)
     set(QZ_MODULE_LOAD_TEST_SOURCES ${_p}/module/ModuleLoad_posix_test.cpp)
     set(QZ_MODULE_VERSION_TEST_SOURCES)
-    set(QZ_FILEINFO_TEXT_TEST_SOURCES ${_p}/fileinfo/WinFileInfoText_posix_test.cpp)
-    set(QZ_RUN_PROCESS_TEST_SOURCES ${_p}/tests/support/RunProcess_posix_test.cpp)
+    set(QZ_FILEINFO_TEXT_TEST_SOURCES ${_p}/fileinfo/WinFileInfoText_posix_test_helper.cpp)
+    set(QZ_RUN_PROCESS_TEST_SOURCES ${_p}/tests/support/RunProcess_posix.cpp)
 
     # clang leaves the sanitizer runtime out of shared libraries (the fuzz targets bring it), so there the
     # libraries have undefined symbols by design.

@@ -1,7 +1,7 @@
 // The guide's example as a user runs it on a page file: a page that loads prints its title, and a page that
 // does not load ends with status 1 and the reason, whether the file is named by an absolute or a relative
 // name. Opens windows: needs a display (xvfb-run).
-#include "tests/support/RunProcess_test.h"
+#include "tests/support/RunProcess.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

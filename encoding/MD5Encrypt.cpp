@@ -1,4 +1,4 @@
-#include "encoding/MD5Encrypt.h"
+#include "Quorvel_Zunta/encoding/MD5Encrypt.h"
 
 #include "encoding/internal/HexDigits.h"
 #include "encoding/internal/MD5Context.h"

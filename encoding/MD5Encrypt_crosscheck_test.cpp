@@ -1,6 +1,6 @@
 // The digest against OpenSSL's, as an independent reference (a test dependency only; the library computes
 // MD5 itself).
-#include "encoding/MD5Encrypt.h"
+#include "Quorvel_Zunta/encoding/MD5Encrypt.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>

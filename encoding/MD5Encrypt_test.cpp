@@ -1,4 +1,4 @@
-#include "encoding/MD5Encrypt.h"
+#include "Quorvel_Zunta/encoding/MD5Encrypt.h"
 
 #include <gtest/gtest.h>
 

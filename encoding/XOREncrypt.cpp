@@ -1,4 +1,4 @@
-#include "encoding/XOREncrypt.h"
+#include "Quorvel_Zunta/encoding/XOREncrypt.h"
 
 #include "encoding/internal/HexDigits.h"
 

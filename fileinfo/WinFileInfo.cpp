@@ -1,9 +1,9 @@
-#include "fileinfo/WinFileInfo.h"
+#include "Quorvel_Zunta/fileinfo/WinFileInfo.h"
 
 #include "fileinfo/internal/VersionStringKeys.h"
-#include "platform/version/internal/ByteReader.h"
-#include "platform/version/internal/VersionFile.h"
-#include "platform/version/internal/VersionTree.h"
+#include "versionreader/internal/ByteReader.h"
+#include "versionreader/internal/VersionFile.h"
+#include "versionreader/internal/VersionTree.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -65,7 +65,7 @@ bool CWinFileInfo::OpenWinFile(LPCTSTR lpszFileName) {
     Reset();
 
     // The system's functions trust the file: they read only one that the bounded reader found sound, and
-    // only while it still holds what was checked (platform/version/internal/VersionFile.h).
+    // only while it still holds what was checked (versionreader/internal/VersionFile.h).
     qz::version_internal::VersionFile file;
     if (!file.Open(lpszFileName)) {
         return false;

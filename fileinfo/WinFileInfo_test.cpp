@@ -1,10 +1,10 @@
 // CWinFileInfo over fixtures built by the real resource compiler and linker. The same tests run on Linux,
 // where the platform layer answers the version calls, and on Windows (under wine), where the system does.
-#include "fileinfo/WinFileInfo.h"
+#include "Quorvel_Zunta/fileinfo/WinFileInfo.h"
 
-#include "fileinfo/WinFileInfoText_test.h"
+#include "fileinfo/WinFileInfoText_test_helper.h"
 #include "module/internal/Version.h"
-#include "tests/support/FileBytes_test.h"
+#include "tests/support/FileBytes.h"
 
 #include <gtest/gtest.h>
 

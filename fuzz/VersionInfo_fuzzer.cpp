@@ -2,9 +2,9 @@
 // the resource locator) and taken as a resource itself; each resource is checked as the version reader checks
 // it, built into a block of exactly the size the layer reports (and into one too small for it), then queried.
 // Every answer must lie inside the block's extent, and the extent inside the buffer.
-#include "platform/version/internal/ByteReader.h"
-#include "platform/version/internal/ResourceLocator.h"
-#include "platform/version/internal/VersionTree.h"
+#include "versionreader/internal/ByteReader.h"
+#include "versionreader/internal/ResourceLocator.h"
+#include "versionreader/internal/VersionTree.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,9 +2,9 @@
 // and go, its end exactly once at unload, and its runtime classes found by name while it is loaded.
 // QZ_MODULE_LOAD_NAME is what a host passes to LoadLibraryA: the DLL's file name on Windows, the shared
 // library's path elsewhere.
-#include "module/ModuleLoad_test.h"
+#include "module/ModuleLoad_test_helper.h"
 
-#include "classlib/Wnd.h"
+#include "Quorvel_Zunta/classlib/Wnd.h"
 
 #include <gtest/gtest.h>
 

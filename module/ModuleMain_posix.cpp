@@ -1,8 +1,8 @@
 // The shared library's load and unload hooks: the same registration as the DLL's entry. A load cannot be
 // refused from here, so a failed registration leaves the library loaded but unregistered (no registration
 // object, nothing in the chain of extension modules).
+#include "Quorvel_Zunta/platform/win32.h"
 #include "classlib/internal/ExtensionModule.h"
-#include "platform/win32.h"
 
 namespace {
 

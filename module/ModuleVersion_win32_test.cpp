@@ -1,6 +1,6 @@
 // The DLL's version resource, read by the system's own version functions.
+#include "Quorvel_Zunta/platform/win32.h"
 #include "module/internal/VersionInfo.h"
-#include "platform/win32.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "queue/DataStorage.h"
+#include "Quorvel_Zunta/queue/DataStorage.h"
 
-#include "platform/support/internal/Allocation.h"
-#include "platform/support/internal/StreamCopy.h"
 #include "queue/internal/TimeStamp.h"
+#include "util/internal/Allocation.h"
+#include "util/internal/StreamCopy.h"
 
 #include <algorithm>
 #include <cstdint>

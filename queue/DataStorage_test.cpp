@@ -1,7 +1,7 @@
-#include "queue/DataStorage.h"
+#include "Quorvel_Zunta/queue/DataStorage.h"
 
-#include "platform/support/internal/Allocation.h"
 #include "queue/internal/TimeStamp.h"
+#include "util/internal/Allocation.h"
 
 #include <gtest/gtest.h>
 
@@ -356,7 +356,7 @@ bool FailingAllocator(std::size_t) {
     return true;
 }
 
-// The queue's free store fails by answering null (platform/support/internal/Allocation.h); a refused growth,
+// The queue's free store fails by answering null (util/internal/Allocation.h); a refused growth,
 // and a refused first buffer, leave the queue as it was.
 TEST(DataStorage, FailedGrowthLeavesTheQueueAsItWas) {
     RingProbe queue;

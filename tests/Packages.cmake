@@ -1,6 +1,6 @@
 # The packages as a host engineer gets them, one step per run (cmake -P, STEP=...):
 #   build        cpack in the build tree, then the packages unpacked into a scratch root (dpkg -x / unzip)
-#   headers      the unpacked include folder holds exactly the public headers (cmake/PublicHeaders.cmake),
+#   headers      the unpacked include folder holds exactly the tree's include/ (cmake/PublicHeaders.cmake),
 #                and every header that an installed header or the guide names is among them
 #   layout       (deb) what each package holds and declares: Debian policy for library packages
 #   architecture (deb) every package is for ARCH (dpkg-deb's field and file name), the libraries are in the
@@ -166,7 +166,7 @@ if(STEP STREQUAL "build")
 
 elseif(STEP STREQUAL "headers")
     file(STRINGS ${HEADER_LIST} expected)
-    file(GLOB_RECURSE found RELATIVE ${prefix}/include/Quorvel_Zunta ${prefix}/include/Quorvel_Zunta/*)
+    file(GLOB_RECURSE found RELATIVE ${prefix}/include ${prefix}/include/*)
     list(SORT expected)
     list(SORT found)
     set(extra ${found})
@@ -174,12 +174,13 @@ elseif(STEP STREQUAL "headers")
     set(missing ${expected})
     list(REMOVE_ITEM missing ${found})
     if(extra OR missing)
-        message(FATAL_ERROR "installed headers differ from cmake/PublicHeaders.cmake: not listed '${extra}', "
+        message(FATAL_ERROR "installed headers differ from the tree's include/: not listed '${extra}', "
                             "missing '${missing}'")
     endif()
-    file(GLOB dirs LIST_DIRECTORIES true ${prefix}/include/*)
-    if(NOT dirs STREQUAL "${prefix}/include/Quorvel_Zunta")
-        message(FATAL_ERROR "the include folder holds more than Quorvel_Zunta: ${dirs}")
+    file(GLOB top LIST_DIRECTORIES true RELATIVE ${prefix}/include ${prefix}/include/*)
+    list(SORT top)
+    if(NOT top STREQUAL "Quorvel_Zunta;Quorvel_Zunta.h")
+        message(FATAL_ERROR "the include folder holds more than Quorvel_Zunta.h and Quorvel_Zunta/: ${top}")
     endif()
     # A header that an installed header or the guide sends a host to (to include it, or to read it) must be
     # installed too: a host of the package has nothing else.
@@ -188,7 +189,7 @@ elseif(STEP STREQUAL "headers")
         if(text_file STREQUAL "guide")
             file(READ ${SOURCE_DIR}/docs/guide.md text)
         else()
-            file(READ ${prefix}/include/Quorvel_Zunta/${text_file} text)
+            file(READ ${prefix}/include/${text_file} text)
         endif()
         # Whole names only: a page such as x.html names no header.
         string(REGEX MATCHALL "[A-Za-z0-9_]+(/[A-Za-z0-9_]+)*/[A-Za-z0-9_]+\\.h[A-Za-z0-9_]*" named "${text}")
@@ -488,7 +489,7 @@ elseif(STEP STREQUAL "old-standard")
                    "target_link_libraries(old PRIVATE Quorvel_Zunta::Quorvel_Zunta)\n"
                    "target_compile_options(old PRIVATE -std=c++14)\n")
     # A host without CMake: the headers say it themselves.
-    execute_process(COMMAND ${CXX} ${cxx_flags} -std=c++14 -fsyntax-only -I ${prefix}/include/Quorvel_Zunta
+    execute_process(COMMAND ${CXX} ${cxx_flags} -std=c++14 -fsyntax-only -I ${prefix}/include
                             ${SOURCE_DIR}/tests/host/host.cpp
                     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     string(REGEX MATCH "error: [^\n]*" first "${err}")
@@ -528,7 +529,7 @@ elseif(STEP STREQUAL "standards")
             endif()
             string(JOIN " " what ${name} ${options} -std=${standard})
             execute_process(COMMAND ${program} ${options} -std=${standard} -Wall -Wextra -Wpedantic -Werror
-                                    -I ${prefix}/include/Quorvel_Zunta -I ${dir}
+                                    -I ${prefix}/include -I ${dir}
                                     -c ${SOURCE_DIR}/tests/host/every_header.cpp -o ${dir}/${name}-${standard}.o
                             RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
             if(rc)

@@ -1,4 +1,4 @@
-#include "threading/ServiceThread.h"
+#include "Quorvel_Zunta/threading/ServiceThread.h"
 
 #include <cstdlib>
 #include <ctime>

@@ -1,10 +1,10 @@
 // The service thread over the Linux layer: nothing leaks, handles and ids are fresh on every start, and a
 // forced termination lets the worker's code return by its ordinary paths, without its stop event.
-#include "encoding/XOREncrypt.h"
+#include "Quorvel_Zunta/encoding/XOREncrypt.h"
+#include "Quorvel_Zunta/threading/ServiceThread.h"
 #include "platform/layer/internal/TestSeams.h"
-#include "threading/ServiceThread.h"
 
-#include "threading/ServiceThread_test.h"
+#include "threading/ServiceThread_test_helper.h"
 
 #include <gtest/gtest.h>
 

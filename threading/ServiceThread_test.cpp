@@ -1,7 +1,7 @@
-#include "threading/ServiceThread.h"
-#include "threading/VirtualSlot_test.h"
+#include "Quorvel_Zunta/threading/ServiceThread.h"
+#include "threading/VirtualSlot_test_helper.h"
 
-#include "threading/ServiceThread_test.h"
+#include "threading/ServiceThread_test_helper.h"
 
 #include <gtest/gtest.h>
 

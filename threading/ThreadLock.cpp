@@ -1,4 +1,4 @@
-#include "threading/ThreadLock.h"
+#include "Quorvel_Zunta/threading/ThreadLock.h"
 
 CThreadLock::CThreadLock() {
     InitializeCriticalSection(&m_csLock);

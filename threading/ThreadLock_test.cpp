@@ -1,5 +1,5 @@
-#include "threading/ThreadLock.h"
-#include "threading/VirtualSlot_test.h"
+#include "Quorvel_Zunta/threading/ThreadLock.h"
+#include "threading/VirtualSlot_test_helper.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include "tools/ViewPicture.h"
 
 #include "Quorvel_Zunta.h"
-#include "classlib/Exception.h"
-#include "classlib/MessagePump.h"
-#include "classlib/WebBrowserDispatch.h"
+#include "Quorvel_Zunta/classlib/Exception.h"
+#include "Quorvel_Zunta/classlib/MessagePump.h"
+#include "Quorvel_Zunta/classlib/WebBrowserDispatch.h"
 
 #include <CLI/CLI.hpp>
 

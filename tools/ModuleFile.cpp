@@ -1,7 +1,7 @@
 // The path of the loaded module, through the calls both targets have (the system's on Windows, the
 // platform layer's on Linux).
 #include "Quorvel_Zunta.h"
-#include "platform/win32.h"
+#include "Quorvel_Zunta/platform/win32.h"
 #include "tools/ToolPlatform.h"
 
 namespace zunta {

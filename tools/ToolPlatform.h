@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32.h"
+#include "Quorvel_Zunta/platform/win32.h"
 
 class CWinFileInfo;
 

@@ -2,8 +2,8 @@
 // process's top-level GTK windows (the tool makes one) and asks WebKit for a snapshot of it.
 #include "tools/ViewPicture.h"
 
-#include "classlib/MessagePump.h"
-#include "platform/Export.h"
+#include "Quorvel_Zunta/Export.h"
+#include "Quorvel_Zunta/classlib/MessagePump.h"
 
 #include <cairo.h>
 #include <gtk/gtk.h>

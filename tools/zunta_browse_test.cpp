@@ -1,6 +1,6 @@
 // zunta browse as a user runs it, under a display (Xvfb): the title of the shipped demo page, a picture of
 // it, pages that fail to load, and which commands load the GUI libraries.
-#include "tests/support/RunProcess_test.h"
+#include "tests/support/RunProcess.h"
 
 #include <cairo.h>
 #include <gmock/gmock.h>

@@ -2,7 +2,7 @@
 // input, its standard output, standard error and exit status. Whatever a command answers is compared with
 // what the library's classes answer for the same input. The window-free commands; zunta_browse_test.cpp
 // has the window.
-#include "tests/support/RunProcess_test.h"
+#include "tests/support/RunProcess.h"
 
 #include "Quorvel_Zunta.h"
 #include "fileinfo/internal/VersionStringKeys.h"

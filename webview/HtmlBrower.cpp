@@ -1,4 +1,4 @@
-#include "webview/HtmlBrower.h"
+#include "Quorvel_Zunta/webview/HtmlBrower.h"
 
 BEGIN_MESSAGE_MAP(CHtmlBrower, CHtmlView)
 END_MESSAGE_MAP()

@@ -1,9 +1,9 @@
 // CHtmlBrower's switch and remembered address, as a table of event sequences, on a view whose window exists
 // and on one whose window does not; the browser inside is a recording control, so every load is seen.
-#include "classlib/WebBrowserDispatch.h"
-#include "webview/HtmlBrower.h"
+#include "Quorvel_Zunta/classlib/WebBrowserDispatch.h"
+#include "Quorvel_Zunta/webview/HtmlBrower.h"
 
-#include "webview/RecordingControl_test.h"
+#include "webview/RecordingControl_test_helper.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // made, and everything that needs one fails cleanly instead of crashing or pretending: Create refuses, the
 // browser control cannot be created, a browser without its control throws the dispatch exception, and the
 // message pump still waits for its condition and takes a quit request.
-#include "webview/WebBrowser.h"
+#include "Quorvel_Zunta/webview/WebBrowser.h"
 
-#include "classlib/Exception.h"
-#include "classlib/MessagePump.h"
-#include "classlib/Wnd.h"
+#include "Quorvel_Zunta/classlib/Exception.h"
+#include "Quorvel_Zunta/classlib/MessagePump.h"
+#include "Quorvel_Zunta/classlib/Wnd.h"
 #include "classlib/internal/ControlSite.h"
 
 #include <gtest/gtest.h>

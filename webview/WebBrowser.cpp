@@ -1,6 +1,6 @@
-#include "webview/WebBrowser.h"
+#include "Quorvel_Zunta/webview/WebBrowser.h"
 
-#include "classlib/WebBrowserDispatch.h"
+#include "Quorvel_Zunta/classlib/WebBrowserDispatch.h"
 #include "classlib/internal/ControlSite.h"
 
 IMPLEMENT_DYNCREATE(CWebBrowser, CWnd)

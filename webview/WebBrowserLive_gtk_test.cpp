@@ -1,14 +1,14 @@
 // CWebBrowser over the real browser control (WebKitGTK) in a frame window, under a display (Xvfb): pages
 // from a file and from a local HTTP server, history, reload, stop, failed loads, the stored properties and
 // commands, and the window's end.
-#include "classlib/Exception.h"
-#include "classlib/MessagePump.h"
-#include "classlib/WebBrowserDispatch.h"
-#include "webview/HtmlBrower.h"
-#include "webview/LocalHttpServer_test.h"
-#include "webview/WebBrowser.h"
+#include "Quorvel_Zunta/classlib/Exception.h"
+#include "Quorvel_Zunta/classlib/MessagePump.h"
+#include "Quorvel_Zunta/classlib/WebBrowserDispatch.h"
+#include "Quorvel_Zunta/webview/HtmlBrower.h"
+#include "Quorvel_Zunta/webview/WebBrowser.h"
+#include "webview/LocalHttpServer_test_helper.h"
 
-#include "webview/DispatchCode_test.h"
+#include "webview/DispatchCode_test_helper.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // CWebBrowser over the system's real Web Browser control, hosted in place by the class library's OLE
 // container in a frame window.
-#include "classlib/Exception.h"
-#include "classlib/MessagePump.h"
-#include "classlib/WebBrowserDispatch.h"
-#include "webview/HtmlBrower.h"
-#include "webview/WebBrowser.h"
+#include "Quorvel_Zunta/classlib/Exception.h"
+#include "Quorvel_Zunta/classlib/MessagePump.h"
+#include "Quorvel_Zunta/classlib/WebBrowserDispatch.h"
+#include "Quorvel_Zunta/webview/HtmlBrower.h"
+#include "Quorvel_Zunta/webview/WebBrowser.h"
 
-#include "webview/DispatchCode_test.h"
+#include "webview/DispatchCode_test_helper.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Many navigations and many browser windows in one process: every load completes with its own address, every
 // window goes with its control, and (under AddressSanitizer) nothing leaks. Prints the resident set size
 // before and after, for the record.
-#include "classlib/MessagePump.h"
-#include "webview/WebBrowser.h"
+#include "Quorvel_Zunta/classlib/MessagePump.h"
+#include "Quorvel_Zunta/webview/WebBrowser.h"
 
 #include <gtest/gtest.h>
 

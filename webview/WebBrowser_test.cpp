@@ -1,13 +1,13 @@
 // CWebBrowser over a recording control: every dispatch member is exactly one call with its identifier,
 // kind, result type and arguments in order; results come back converted; failures, and calls with no
 // control, throw the dispatch exception. Also the two Create operations and the runtime class.
-#include "webview/WebBrowser.h"
+#include "Quorvel_Zunta/webview/WebBrowser.h"
 
-#include "webview/DispatchCode_test.h"
+#include "webview/DispatchCode_test_helper.h"
 
-#include "classlib/Exception.h"
-#include "classlib/WebBrowserDispatch.h"
-#include "webview/RecordingControl_test.h"
+#include "Quorvel_Zunta/classlib/Exception.h"
+#include "Quorvel_Zunta/classlib/WebBrowserDispatch.h"
+#include "webview/RecordingControl_test_helper.h"
 
 #include <gtest/gtest.h>
 

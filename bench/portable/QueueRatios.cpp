@@ -7,7 +7,7 @@
 //   - floor: the same bytes copied in and out of a preallocated ring of the backlog's size, one time() call a
 //     packet: the least any queue with the same contract does.
 // The largest case holds more than the queue's streaming threshold (32 MiB of 16 KiB packets), where its
-// copies go around the caches (platform/support/internal/StreamCopy.h).
+// copies go around the caches (util/internal/StreamCopy.h).
 //
 // Usage: QueueRatios [repeats]
 #include "Quorvel_Zunta.h"

@@ -11,7 +11,7 @@
 // deletes the site. Sites live on the window thread.
 #pragma once
 
-#include "classlib/Wnd.h"
+#include "Quorvel_Zunta/classlib/Wnd.h"
 
 class CLASSLIB_API COleControlSite {
 public:

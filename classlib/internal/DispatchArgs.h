@@ -3,7 +3,7 @@
 // platform passes them reversed); by-reference variants are followed to what they point at.
 #pragma once
 
-#include "platform/win32.h"
+#include "Quorvel_Zunta/platform/win32.h"
 
 #include <string>
 

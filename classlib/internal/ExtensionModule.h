@@ -9,8 +9,8 @@
 // though in practice they come from the loader, which serialises them.
 #pragma once
 
-#include "classlib/Export.h"
-#include "platform/win32.h"
+#include "Quorvel_Zunta/Export.h"
+#include "Quorvel_Zunta/platform/win32.h"
 
 struct CRuntimeClass;
 
@@ -20,7 +20,7 @@ struct AFX_EXTENSION_MODULE {
     HMODULE hModule;
     HMODULE hResource;
     CRuntimeClass* pFirstSharedClass; // kept null: runtime classes are found by the address of their record
-                                      // (classlib/Object.h), whenever the module registered
+                                      // (Quorvel_Zunta/classlib/Object.h), whenever the module registered
 };
 
 class CLASSLIB_API CDynLinkLibrary {

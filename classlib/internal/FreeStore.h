@@ -1,19 +1,19 @@
 // The class library's free store: the allocator behind the class library's own objects (CObject's operator
 // new, CString's text).
 //
-// AfxAllocBytes reports a failed allocation by throwing CMemoryException* (classlib/Exception.h; the
-// catcher ends it with Delete()), or by returning null when a fault hook asks for that; callers handle both.
-// Memory from AfxAllocBytes goes back through AfxFreeBytes only.
+// AfxAllocBytes reports a failed allocation by throwing CMemoryException*
+// (Quorvel_Zunta/classlib/Exception.h; the catcher ends it with Delete()), or by returning null when a fault
+// hook asks for that; callers handle both. Memory from AfxAllocBytes goes back through AfxFreeBytes only.
 //
-// Why a second allocator beside platform/support/internal/Allocation.h: the two have different contracts
+// Why a second allocator beside util/internal/Allocation.h: the two have different contracts
 // and sit on different floors. This one throws, as a class-library host expects of its allocations, and
 // lives in the class library. The module's bottom floor (the packet queue) reports failure as a result,
 // never by an exception, and does not depend on the class library, so it allocates through
-// platform/support/internal/Allocation.h. Each has its own fault seam because each is compiled into a
+// util/internal/Allocation.h. Each has its own fault seam because each is compiled into a
 // different binary.
 #pragma once
 
-#include "classlib/Export.h"
+#include "Quorvel_Zunta/Export.h"
 
 #include <cstddef>
 

@@ -2,7 +2,7 @@
 // browser control. The window thread only.
 #pragma once
 
-#include "platform/win32.h"
+#include "Quorvel_Zunta/platform/win32.h"
 
 #include <gtk/gtk.h>
 

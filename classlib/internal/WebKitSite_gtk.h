@@ -22,7 +22,7 @@
 // the site's window and its load state, WebBrowserControl_gtk.cpp the dispatch switch and what it stores.
 #pragma once
 
-#include "classlib/WebBrowserDispatch.h"
+#include "Quorvel_Zunta/classlib/WebBrowserDispatch.h"
 #include "classlib/internal/ControlSite.h"
 #include "classlib/internal/DispatchArgs.h"
 #include "classlib/internal/GtkLayer.h"

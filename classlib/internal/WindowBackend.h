@@ -8,7 +8,7 @@
 // (WindowBackend_gtk.cpp) exports nothing else.
 #pragma once
 
-#include "classlib/MessagePump.h"
+#include "Quorvel_Zunta/classlib/MessagePump.h"
 #include "classlib/internal/ControlSite.h"
 #include "classlib/internal/WndPlatform.h"
 

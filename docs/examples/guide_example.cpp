@@ -9,9 +9,9 @@
 // It is built with the tree, and in the package tests from a copy, against each installed package, as a
 // host copies it: it needs nothing but what a host of the package has.
 #include "Quorvel_Zunta.h"
-#include "classlib/Exception.h"
-#include "classlib/MessagePump.h"
-#include "classlib/WebBrowserDispatch.h"
+#include "Quorvel_Zunta/classlib/Exception.h"
+#include "Quorvel_Zunta/classlib/MessagePump.h"
+#include "Quorvel_Zunta/classlib/WebBrowserDispatch.h"
 
 #include <cstdio>
 #include <cstring>

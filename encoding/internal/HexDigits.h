@@ -2,7 +2,7 @@
 // Shared by the encoders' writers; nothing here is exported.
 #pragma once
 
-#include "platform/win32.h"
+#include "Quorvel_Zunta/platform/win32.h"
 
 #include <cstring>
 

@@ -9,7 +9,7 @@
 // short text costs little more than its one transform.
 #pragma once
 
-#include "platform/win32.h"
+#include "Quorvel_Zunta/platform/win32.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // The stand-in's system calls on Windows: LoadLibrary.
 #include "PlatformHost.h"
 
-#include "platform/win32.h"
+#include "Quorvel_Zunta/platform/win32.h"
 
 namespace card_platform {
 

@@ -1,7 +1,7 @@
 // The soak's figures on Windows, from the system's process calls.
 #include "ProcessFigures.h"
 
-#include "platform/win32.h"
+#include "Quorvel_Zunta/platform/win32.h"
 
 #include <psapi.h>
 #include <tlhelp32.h>

@@ -2,8 +2,8 @@
 // the lobby window. The platform loads this file by name and reaches it only through CreateTableService.
 #include "TableService.h"
 
-#include "classlib/Exception.h"
-#include "classlib/MessagePump.h"
+#include "Quorvel_Zunta/classlib/Exception.h"
+#include "Quorvel_Zunta/classlib/MessagePump.h"
 
 #include <chrono>
 #include <cstring>

@@ -1,5 +1,5 @@
 // A VS_VERSIONINFO tree built at compile time, laid out as the resource compiler lays it out: what a Linux
-// shared library carries in its ".qz_version" ELF section (the section platform/version/internal/
+// shared library carries in its ".qz_version" ELF section (the section versionreader/internal/
 // ResourceLocator.h looks for), so that the version calls read it as they read a DLL's resource. The
 // library's own tree (module/VersionResource_linux.cpp) and the sample host module's are built with it.
 //

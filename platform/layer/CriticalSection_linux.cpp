@@ -1,6 +1,6 @@
-// Critical sections of the Linux layer (platform/win32api/Threads.h): a futex lock of the layer's own, so
-// that its uncontended path is one atomic operation and it never allocates. The uncontended paths are in
-// internal/SectionLock.h, which the layer's other thread files share.
+// Critical sections of the Linux layer (Quorvel_Zunta/platform/win32api/Threads.h): a futex lock of the
+// layer's own, so that its uncontended path is one atomic operation and it never allocates. The uncontended
+// paths are in internal/SectionLock.h, which the layer's other thread files share.
 #include "platform/layer/internal/SectionLock.h"
 #include "platform/layer/internal/SpinHint.h"
 #include "platform/layer/internal/Termination.h"

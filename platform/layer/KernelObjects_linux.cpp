@@ -1,6 +1,6 @@
-// Kernel objects of the Linux layer (platform/win32api/Threads.h): the handle table, events, waits and the
-// layer's own count of live objects and fault injection. Waits use pthread mutexes and condition variables
-// on the monotonic clock.
+// Kernel objects of the Linux layer (Quorvel_Zunta/platform/win32api/Threads.h): the handle table, events,
+// waits and the layer's own count of live objects and fault injection. Waits use pthread mutexes and
+// condition variables on the monotonic clock.
 #include "platform/layer/internal/InjectedFaults.h"
 #include "platform/layer/internal/KernelObjects.h"
 #include "platform/layer/internal/Termination.h"

@@ -1,4 +1,4 @@
-#include "platform/win32.h"
+#include "Quorvel_Zunta/platform/win32.h"
 
 #include <climits>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "platform/win32.h"
+#include "Quorvel_Zunta/platform/win32.h"
 
-#include "platform/support/internal/Utf8.h"
+#include "util/internal/Utf8.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The Linux layer's wide strings, variants and text conversions, against what Windows does with the same
 // calls.
-#include "platform/win32.h"
+#include "Quorvel_Zunta/platform/win32.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 // against the layer records that version in its references, and the loader binds such a reference to that
 // definition only, wherever the C library stands in the object's search order (a module loaded with dlopen
 // looks in the global scope first, where the C library may come before the layer).
-#include "platform/win32.h"
+#include "Quorvel_Zunta/platform/win32.h"
 
 #include <cstdint>
 #include <cstdlib>

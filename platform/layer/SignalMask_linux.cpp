@@ -5,8 +5,8 @@
 //
 // Like srand and rand (Random_linux.cpp), the two definitions carry the layer's own symbol version, so that
 // every object linked against the layer binds to them wherever the C library stands in its search order.
+#include "Quorvel_Zunta/platform/win32.h"
 #include "platform/layer/internal/Termination.h"
-#include "platform/win32.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,5 +1,5 @@
-// Thread message queues of the Linux layer (platform/win32api/Threads.h): PostThreadMessageA, GetMessageA and
-// PeekMessageA over a queue per thread.
+// Thread message queues of the Linux layer (Quorvel_Zunta/platform/win32api/Threads.h): PostThreadMessageA,
+// GetMessageA and PeekMessageA over a queue per thread.
 #include "platform/layer/internal/KernelObjects.h"
 #include "platform/layer/internal/MessageQueues.h"
 #include "platform/layer/internal/SectionLock.h"

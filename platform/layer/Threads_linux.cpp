@@ -1,5 +1,5 @@
-// Threads of the Linux layer (platform/win32api/Threads.h): _beginthreadex over pthreads, the end of a
-// thread, and TerminateThread, which ends a thread wherever it is.
+// Threads of the Linux layer (Quorvel_Zunta/platform/win32api/Threads.h): _beginthreadex over pthreads, the
+// end of a thread, and TerminateThread, which ends a thread wherever it is.
 //
 // How a thread is ended by force. TerminateThread marks the thread, wakes the layer's wait it may be in and
 // sends it the layer's signal (TerminateSignal()). The thread ends (EndTerminatedThread) in whichever place

@@ -1,6 +1,7 @@
-// What the Linux layer adds to, or does differently from, the Windows calls (platform/win32api/Threads.h).
+// What the Linux layer adds to, or does differently from, the Windows calls
+// (Quorvel_Zunta/platform/win32api/Threads.h).
+#include "Quorvel_Zunta/platform/win32.h"
 #include "platform/layer/internal/TestSeams.h"
-#include "platform/win32.h"
 
 #include <gtest/gtest.h>
 

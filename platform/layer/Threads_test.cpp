@@ -1,6 +1,6 @@
 // The thread, event, critical-section and message calls that the library relies on, the same cases on both
 // targets: against the real kernel on Windows, against the project's own layer on Linux.
-#include "platform/win32.h"
+#include "Quorvel_Zunta/platform/win32.h"
 
 #include <gtest/gtest.h>
 

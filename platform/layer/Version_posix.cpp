@@ -1,12 +1,12 @@
 // The version-information calls of the Linux layer, over the file on disk: the locator reads the headers
 // through the file source's one-page cache, then the resource itself is read once. The parsing itself works
 // on memory and is shared with the fuzzer.
-#include "platform/win32.h"
+#include "Quorvel_Zunta/platform/win32.h"
 
-#include "platform/version/internal/ByteReader.h"
-#include "platform/version/internal/FileSource.h"
-#include "platform/version/internal/ResourceLocator.h"
-#include "platform/version/internal/VersionTree.h"
+#include "versionreader/internal/ByteReader.h"
+#include "versionreader/internal/FileSource.h"
+#include "versionreader/internal/ResourceLocator.h"
+#include "versionreader/internal/VersionTree.h"
 
 #include <algorithm>
 #include <vector>

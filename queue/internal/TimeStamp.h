@@ -1,7 +1,7 @@
 // The packet time stamp: calendar seconds, taken as 32-bit unsigned, in units of 1000 seconds.
 #pragma once
 
-#include "platform/win32.h"
+#include "Quorvel_Zunta/platform/win32.h"
 
 #include <ctime>
 

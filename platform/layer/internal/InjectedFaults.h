@@ -1,7 +1,7 @@
 // The failures that the test seam QzInjectFault (TestSeams.h) asks the layer's calls to report.
 #pragma once
 
-#include "platform/win32.h"
+#include "Quorvel_Zunta/platform/win32.h"
 
 #include <atomic>
 

@@ -2,9 +2,9 @@
 // table (KernelObjects_linux.cpp).
 #pragma once
 
+#include "Quorvel_Zunta/platform/win32.h"
 #include "platform/layer/internal/MessageQueues.h"
 #include "platform/layer/internal/Waitable.h"
-#include "platform/win32.h"
 
 #include <atomic>
 #include <csetjmp>

@@ -6,7 +6,8 @@
 //
 // InitializeCriticalSection(cs)
 //   Makes a free section; cannot fail. A section is a plain struct of the caller (CRITICAL_SECTION in
-//   platform/win32api/Threads.h), initialised before its first use and never copied or moved after it.
+//   Quorvel_Zunta/platform/win32api/Threads.h), initialised before its first use and never copied or moved
+//   after it.
 // EnterCriticalSection(cs)
 //   Returns once the calling thread owns the section. Recursive: the owner enters again at once, and owns the
 //   section until it has left as many times as it entered. The enter is an acquire: what the last owner did

@@ -1,7 +1,7 @@
 // The threads' message queues, as the rest of the layer sees them (ThreadMessages_linux.cpp).
 #pragma once
 
-#include "platform/win32.h"
+#include "Quorvel_Zunta/platform/win32.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 // CriticalSection_linux.cpp.
 #pragma once
 
-#include "platform/win32.h"
+#include "Quorvel_Zunta/platform/win32.h"
 
 namespace qz::layer_internal {
 

@@ -2,7 +2,7 @@
 // nowhere, so that no host reaches them.
 #pragma once
 
-#include "platform/win32.h"
+#include "Quorvel_Zunta/platform/win32.h"
 
 // Kernel objects (events, threads) and message queues alive in the process: what a leak test compares.
 PLATFORM_API LONG WINAPI QzLiveKernelObjects();

@@ -1,7 +1,7 @@
 // The layer's thread ids: one per thread, given on first use, never 0.
 #pragma once
 
-#include "platform/win32.h"
+#include "Quorvel_Zunta/platform/win32.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
 // Waiting on a mutex and a condition variable of the monotonic clock, with a time-out and a stop flag.
 #pragma once
 
-#include "platform/win32.h"
+#include "Quorvel_Zunta/platform/win32.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,5 +1,0 @@
-#include "fileinfo/WinFileInfoText_test.h"
-
-std::string ExpectedNarrowText(const std::u16string&, const char* utf8) {
-    return utf8;
-}
