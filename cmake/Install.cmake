@@ -1,6 +1,6 @@
-# `cmake --install` and the packages (cmake/Packaging.cmake): the public headers (cmake/PublicHeaders.cmake), the three libraries (on Linux with the class library's window back end), the
-# tool, and a CMake package and a pkg-config file so a host does find_package(Quorvel_Zunta) or
-# `pkg-config quorvel-zunta`.
+# `cmake --install` and the packages (cmake/Packaging.cmake): the public headers (cmake/PublicHeaders.cmake),
+# the three libraries (on Linux with the class library's window back end), the tool, and a CMake package and
+# a pkg-config file so a host does find_package(Quorvel_Zunta) or `pkg-config quorvel-zunta`.
 #
 # Install components, one Debian package each: Runtime (the libraries a host runs with), WindowBackend (on
 # Linux the class library's GTK back end, which a host that makes no window does without), Tool (the zunta
