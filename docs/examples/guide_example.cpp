@@ -8,10 +8,10 @@
 // Exit status 0 when every section did what the guide says, 1 otherwise.
 // It is built with the tree, and in the package tests from a copy, against each installed package, as a
 // host copies it: it needs nothing but what a host of the package has.
-#include "Quorvel_Zunta.h"
-#include "Quorvel_Zunta/classlib/Exception.h"
-#include "Quorvel_Zunta/classlib/MessagePump.h"
-#include "Quorvel_Zunta/classlib/WebBrowserDispatch.h"
+#include <Quorvel_Zunta.h>
+#include <Quorvel_Zunta/classlib/Exception.h>
+#include <Quorvel_Zunta/classlib/MessagePump.h>
+#include <Quorvel_Zunta/classlib/WebBrowserDispatch.h>
 
 #include <cstdio>
 #include <cstring>
