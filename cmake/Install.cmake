@@ -15,7 +15,7 @@ install(TARGETS ${_qz_targets} EXPORT Quorvel_ZuntaTargets
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
-if(QZ_GTK_WINDOW_BACKEND)
+if(QZ_WINDOW_BACKEND STREQUAL "gtk")
     # Loaded by the class library from the module folder beside its own file when a window is first needed.
     # The tool installs its own module (tools/).
     install(TARGETS Quorvel_Zunta_classlib_gtk LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/${QZ_MODULE_FOLDER}
@@ -82,7 +82,8 @@ if(QZ_OWN_PLATFORM_LAYER)
     set(_qz_pc_libs_private "-pthread -ldl")
 else()
     # The system's libraries behind the Win32 names, as the platform target links them for a CMake host.
-    foreach(_lib IN LISTS QZ_PLATFORM_SYSTEM_LIBS)
+    get_target_property(_qz_system_libs Quorvel_Zunta_platform INTERFACE_LINK_LIBRARIES)
+    foreach(_lib IN LISTS _qz_system_libs)
         string(APPEND _qz_pc_libs " -l${_lib}")
     endforeach()
 endif()

@@ -29,7 +29,7 @@ elseif(QZ_PACKAGE_KIND STREQUAL "deb")
     set(CPACK_GENERATOR DEB)
     set(CPACK_DEB_COMPONENT_INSTALL ON)
     # A build without the window back end (cmake/TargetSources.cmake) has no package of it.
-    if(QZ_GTK_WINDOW_BACKEND)
+    if(QZ_WINDOW_BACKEND STREQUAL "gtk")
         set(CPACK_COMPONENTS_ALL Runtime WindowBackend Tool Development)
     else()
         set(CPACK_COMPONENTS_ALL Runtime Tool Development)
@@ -72,7 +72,7 @@ elseif(QZ_PACKAGE_KIND STREQUAL "deb")
     # draws the back end's windows. A host without windows does without the back end: the library only
     # recommends it, so that installing it does not pull in GTK and WebKitGTK.
     set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS Runtime)
-    if(QZ_GTK_WINDOW_BACKEND)
+    if(QZ_WINDOW_BACKEND STREQUAL "gtk")
         set(CPACK_COMPONENT_WINDOWBACKEND_DEPENDS Runtime)
         set(CPACK_COMPONENT_TOOL_DEPENDS Runtime WindowBackend)
         set(CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS "${_qz_backend_package} (= ${PROJECT_VERSION})")

@@ -5,12 +5,8 @@
 #     archives. It is not looked for there at all, so no find-root-path mode can bring it in.
 #   - A tree whose C++ library is libc++ (the linux-clang preset) builds it from source too: the package is
 #     built against libstdc++, whose names the tree's objects do not link with.
-#   - The native builds link the package, the sanitizer builds (address,undefined and thread) too. The package
-#     is not instrumented, but the sanitizers intercept its locks, threads and allocations, and the code under
-#     test is instrumented. Measured against it: the linux-tsan tests (the preset's threading, platform and
-#     module labels, the forking death tests included), three rounds, gave no ThreadSanitizer report; the
-#     linux-asan tests, no AddressSanitizer or UBSan report. A framework race that TSan cannot see in
-#     uninstrumented code is not the library's to find.
+#   - The native builds link the package, the sanitizer builds too: the package is not instrumented, but the
+#     sanitizers intercept its locks, threads and allocations, and the code under test is instrumented.
 # A tree without the package falls back to the sources, and QZ_GTEST_FROM_SOURCE=ON (or OFF) on the command
 # line makes the choice for one tree.
 set(QZ_GTEST_SOURCE_DIR /usr/src/googletest)
@@ -39,7 +35,8 @@ if(QZ_GTEST_FROM_SOURCE)
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
     set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
     set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
-    if(NOT QZ_GTEST_PTHREADS)
+    if(NOT QZ_OWN_PLATFORM_LAYER)
+        # GoogleTest runs on the system's Win32 threads, as the library does.
         set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
     endif()
     add_subdirectory(${QZ_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
@@ -60,9 +57,22 @@ if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
     file(WRITE ${CMAKE_BINARY_DIR}/CTestCustom.cmake
          "set(CTEST_CUSTOM_PRE_TEST \"${PROJECT_SOURCE_DIR}/scripts/wine-prefix.sh ${CMAKE_BINARY_DIR}\")\n")
 endif()
+# The target's files of tests/support that the folders' tests compile in: how a test starts a program and
+# collects its output (QZ_RUN_PROCESS_TEST_SOURCES), and what a test that makes windows sets up before its first
+# one (QZ_GUI_TEST_SOURCES, empty where the system's windows need nothing).
+if(WIN32)
+    set(QZ_RUN_PROCESS_TEST_SOURCES ${PROJECT_SOURCE_DIR}/tests/support/RunProcess_win32.cpp)
+else()
+    set(QZ_RUN_PROCESS_TEST_SOURCES ${PROJECT_SOURCE_DIR}/tests/support/RunProcess_posix.cpp)
+endif()
+set(QZ_GUI_TEST_SOURCES)
+if(QZ_WINDOW_BACKEND STREQUAL "gtk")
+    set(QZ_GUI_TEST_SOURCES ${PROJECT_SOURCE_DIR}/tests/support/GuiTestEnvironment_gtk.cpp)
+endif()
+
 # qz_add_gtest(NAME SOURCES files... [LIBS targets...] [LABELS labels...])
-# Linux: one CTest entry per test case. Windows: one entry per program, run under wine by the emulator
-# (listing the cases of every program under wine at build time costs more than it shows).
+# Natively: one CTest entry per test case. Under the emulator of a cross build: one entry per program
+# (listing the cases of every program under the emulator at build time costs more than it shows).
 function(qz_add_gtest name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
     # gtest_discover_tests writes its properties into a script unquoted, so a second label would be read as
@@ -78,7 +88,7 @@ function(qz_add_gtest name)
     # where the program can be started as it is.
     string(JOIN "|" _launcher ${QZ_TEST_PROGRAM_LAUNCHER})
     target_compile_definitions(${name} PRIVATE QZ_TEST_LAUNCHER="${_launcher}")
-    if(QZ_TESTS_UNDER_EMULATOR)
+    if(CMAKE_CROSSCOMPILING_EMULATOR)
         # Told to the test, which may scale down what costs most under the emulator.
         target_compile_definitions(${name} PRIVATE QZ_TEST_UNDER_EMULATOR)
         add_test(NAME ${name} COMMAND ${name})

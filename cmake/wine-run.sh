@@ -19,7 +19,8 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 # The loader of the tree's architecture. Debian's `wine` is a script that starts the 32-bit loader whenever
 # wine32 is installed; that loader hands a 64-bit program on to the 64-bit one (/usr/lib/wine/wine64, not on
 # PATH), a second start that costs each program about 0.15 s. QZ_WINE overrides the choice.
-arch=$(sed -n 's/^QZ_WINEARCH:INTERNAL=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
+. "$(dirname "$0")/wine-tree.sh"
+arch=$(qz_wine_arch "$build")
 wine=${QZ_WINE:-}
 if [ -z "$wine" ] && [ "$arch" = win64 ]; then
     for candidate in "$(command -v wine64 || true)" /usr/lib/wine/wine64; do

@@ -7,19 +7,18 @@
 # Then the sample host (examples/card_table) on every target: the stand-in for the platform checks the
 # version of each module file (refusing the build's too-old and version-less fixtures), loads the card-table
 # module by file name and plays a fixed round of hands. Its reports end the job, one a target.
-#   Usage: scripts/main.sh [TARGET...]   (linux, windows-i686, windows-x64, linux-arm64; no name: all four)
+#   Usage: scripts/main.sh [TARGET...]   (the tool targets of scripts/targets.sh; no name: all of them)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/targets.sh
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(linux windows-i686 windows-x64 linux-arm64)
+[ ${#targets[@]} -gt 0 ] || targets=("${qz_tool_targets[@]}")
 for target in "${targets[@]}"; do
-    case $target in
-    linux | windows-i686 | windows-x64 | linux-arm64) ;;
-    *)
-        echo "main: unknown target '$target' (linux, windows-i686, windows-x64, linux-arm64)" >&2
+    if [[ " ${qz_tool_targets[*]} " != *" $target "* ]]; then
+        known=$(printf ', %s' "${qz_tool_targets[@]}")
+        echo "main: unknown target '$target' (${known:2})" >&2
         exit 2
-        ;;
-    esac
+    fi
 done
 scripts/setup.sh "${targets[@]}"
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the project needs on Debian 12, as root, idempotently, for the targets named (presets:
-# linux, linux-clang, linux-asan, linux-tsan, windows-i686, windows-x64, linux-arm64, fuzz; `docs` and
-# `format` for the API reference and the format check; no name: all of them).
+# Installs what the project needs on Debian 12, as root, idempotently, for the targets named (the presets and
+# the checks of scripts/targets.sh: `docs` and `format` for the API reference and the format check, `fuzz`
+# for the fuzz targets; no name: all of them).
 #   Usage: scripts/setup.sh [TARGET...]
 # Every target gets the build tools (Debian 12's CMake 3.25 runs the presets' workflows), GoogleTest both
 # prebuilt (the native builds link it) and as sources (the cross builds and the libc++ build build it in the
@@ -37,8 +37,9 @@ clang_libcxx=(clang libc++-dev libc++abi-dev)
 
 packages=("${common[@]}")
 host_locale=
+. "$(dirname "$0")/targets.sh"
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(linux linux-clang linux-asan linux-tsan windows-i686 windows-x64 linux-arm64 fuzz docs format)
+[ ${#targets[@]} -gt 0 ] || targets=("${qz_presets[@]}" "${qz_checks[@]}")
 for target in "${targets[@]}"; do
     case $target in
     linux | linux-clang)

@@ -2,7 +2,7 @@
 # Builds the sample host for one target and runs its soak for a time, writing its samples to a CSV file;
 # bench/plot_soak.py draws them. The report ends with "passed" or with what was lost or what grew.
 #   Usage: scripts/soak.sh TARGET SECONDS [SAMPLES.csv] [card_platform options...]
-#   (TARGET: linux, linux-clang, linux-asan, linux-tsan, windows-i686, windows-x64, linux-arm64)
+#   (TARGET: one of the presets in scripts/targets.sh)
 # For example the hour on Linux and the ten minutes under wine:
 #   scripts/soak.sh linux 3600 soak-linux.csv
 #   scripts/soak.sh windows-i686 600 soak-wine.csv
@@ -19,13 +19,11 @@ if [ $# -gt 0 ] && [[ $1 != --* ]]; then
     samples=(--samples "$(realpath -m "$1")")
     shift
 fi
-case $preset in
-linux | linux-clang | linux-asan | linux-tsan | windows-i686 | windows-x64 | linux-arm64) ;;
-*)
+. scripts/targets.sh
+if [[ " ${qz_presets[*]} " != *" $preset "* ]]; then
     echo "soak: unknown target '$preset'" >&2
     exit 2
-    ;;
-esac
+fi
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" --target card_platform CardTable fileinfo_fixtures >/dev/null
 fixtures=$PWD/build/$preset/fileinfo/fixtures

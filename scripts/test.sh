@@ -9,7 +9,8 @@
 # Exits non-zero if any of them fails; every configuration runs even when an earlier one failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-all=(linux linux-clang linux-asan linux-tsan windows-i686 windows-x64 linux-arm64 docs format fuzz)
+. scripts/targets.sh
+all=("${qz_presets[@]}" "${qz_checks[@]}")
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 for target in "${targets[@]}"; do
@@ -64,7 +65,7 @@ run_preset() {
 
 wanted() { [[ " ${targets[*]} " == *" $1 "* ]]; }
 
-for preset in linux linux-clang linux-asan linux-tsan windows-i686 windows-x64 linux-arm64; do
+for preset in "${qz_presets[@]}"; do
     if wanted "$preset"; then
         run_preset "$preset"
     fi

@@ -7,7 +7,8 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 export WINEPREFIX=$build/wineprefix WINEDEBUG=-all
-arch=$(sed -n 's/^QZ_WINEARCH:INTERNAL=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
+. "$(dirname "$0")/../cmake/wine-tree.sh"
+arch=$(qz_wine_arch "$build")
 if [ "$arch" = win64 ] && [ -f "$WINEPREFIX/system.reg" ] && grep -qx '#arch=win32' "$WINEPREFIX/system.reg"; then
     echo "wine-prefix: $WINEPREFIX is a 32-bit prefix; making a new one for 64-bit programs" >&2
     wineserver -w
