@@ -7,8 +7,8 @@
 # <build>/packages.
 #
 # What the library package promises to the packages built against it (its shlibs file) follows the ABI
-# policy in README.md, "ABI and versions": a program built against MAJOR.MINOR runs with every later release
-# of the same major.
+# policy in docs/guide.md, "Versions and the ABI": a program built against MAJOR.MINOR runs with every later
+# release of the same major.
 set(CPACK_PACKAGE_NAME quorvel-zunta)
 set(CPACK_PACKAGE_VENDOR "Quorvel_Zunta developers")
 set(CPACK_PACKAGE_CONTACT "Quorvel_Zunta developers <quorvel-zunta@example.org>")

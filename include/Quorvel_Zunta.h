@@ -1,6 +1,5 @@
 /// @file
-/// Quorvel_Zunta: the library's export header. A host includes this one header for every exported class and
-/// record:
+/// Quorvel_Zunta: the umbrella header. A host includes this one header for every exported class and record:
 ///
 /// | classes and records                          | what they are                  |
 /// |----------------------------------------------|--------------------------------|

@@ -10,14 +10,14 @@
 #                against the scratch root, built, run
 #   pkgconfig    the same two built with `pkg-config --cflags --libs quorvel-zunta` alone, run
 #   install-prefix (deb) `cmake --install --prefix` elsewhere than the loader's folders, and a host built there with
-#                pkg-config and the rpath README gives, run with no LD_LIBRARY_PATH
+#                pkg-config and the rpath the guide gives, run with no LD_LIBRARY_PATH
 #   tool         the packaged zunta tool: --version, and (deb, with a display) a picture through its module
 #   old-standard a C++14 host is told that the headers need C++17: warned where CMake compiles it as C++17
 #                anyway, refused where it would not, and by the headers themselves without CMake
 #   standards    (the build machine's own target) every installed header in one host translation unit,
 #                compiled by each of HOST_COMPILERS at C++17, C++20 and C++23 with -Wall -Wextra -Wpedantic
 #                -Werror
-#   find-routes  (zip) the other ways README gives a cross host to find the unzipped package
+#   find-routes  (zip) the other ways the guide gives a cross host to find the unzipped package
 #   terms        the project's terms (TERMS): the Debian packages' copyright file in Debian's machine-readable
 #                format, the zip's TERMS.txt with its README (which names every file of bin) and the manual
 #   changelog    (deb) the packages' changelog is dated by the commit (or SOURCE_DATE_EPOCH), and the same when
@@ -289,7 +289,8 @@ elseif(STEP STREQUAL "layout")
             fail(${tool_package} "does not depend on ${package} (${Depends_${tool_package}})")
         endif()
     endforeach()
-    # The shlibs file: what a package built against this release depends on (README.md, "ABI and versions").
+    # The shlibs file: what a package built against this release depends on (docs/guide.md, "Versions and the
+    # ABI").
     file(REMOVE_RECURSE ${WORK_DIR}/control)
     run("the control files of ${runtime_package}" dpkg-deb --control
         ${WORK_DIR}/packages/${runtime_package}_${VERSION}_${ARCH}.deb ${WORK_DIR}/control)
@@ -394,7 +395,7 @@ elseif(STEP STREQUAL "pkgconfig")
 
 elseif(STEP STREQUAL "install-prefix")
     # `cmake --install --prefix` into a folder that the loader does not search, and a host built there with
-    # pkg-config as README says: linked with an rpath to the file's library folder, it runs on that folder's
+    # pkg-config as the guide says: linked with an rpath to the file's library folder, it runs on that folder's
     # library with no LD_LIBRARY_PATH (the loader's own report says which file it took).
     set(opt ${WORK_DIR}/opt/qz)
     file(REMOVE_RECURSE ${WORK_DIR}/opt)
@@ -548,7 +549,7 @@ elseif(STEP STREQUAL "standards")
     endif()
 
 elseif(STEP STREQUAL "find-routes")
-    # The ways README gives a cross host to find the unzipped package (cmake-host covers CMAKE_PREFIX_PATH with
+    # The ways the guide gives a cross host to find the unzipped package (cmake-host covers CMAKE_PREFIX_PATH with
     # this project's toolchain), and the one that does not work under a toolchain that searches its roots only.
     set(typical ${WORK_DIR}/find-routes/toolchain-typical.cmake)
     file(WRITE ${typical} "include(${TOOLCHAIN})\nset(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)\n")
@@ -569,7 +570,7 @@ elseif(STEP STREQUAL "find-routes")
         if(found AND NOT out MATCHES "found: 1 ${prefix}/lib/cmake/Quorvel_Zunta")
             message(FATAL_ERROR "${name}: the package was not found:\n${out}")
         elseif(NOT found AND NOT out MATCHES "found: 0")
-            message(FATAL_ERROR "${name}: the package was found, so README's advice is out of date:\n${out}")
+            message(FATAL_ERROR "${name}: the package was found, so the guide's advice is out of date:\n${out}")
         endif()
     endforeach()
 

@@ -12,6 +12,10 @@
 #error "Quorvel_Zunta needs C++17 or later: compile with -std=c++17 (or /std:c++17) or a later standard"
 #endif
 
+/// @def QZ_DLL_EXPORT
+/// The attribute that exports a class from the library being built.
+/// @def QZ_DLL_IMPORT
+/// The attribute under which a host sees a class of another library.
 #ifdef _WIN32
 #define QZ_DLL_EXPORT __declspec(dllexport)
 #define QZ_DLL_IMPORT __declspec(dllimport)
@@ -28,15 +32,17 @@
 #define QUORVEL_ZUNTA_API QZ_DLL_IMPORT
 #endif
 
-// The class library's classes (built with QZ_CLASSLIB_BUILD).
+/// @def CLASSLIB_API
+/// The class library's classes (built with QZ_CLASSLIB_BUILD).
 #ifdef QZ_CLASSLIB_BUILD
 #define CLASSLIB_API QZ_DLL_EXPORT
 #else
 #define CLASSLIB_API QZ_DLL_IMPORT
 #endif
 
-// The calls of the platform layer under the Win32 names (built with QZ_PLATFORM_BUILD). On Windows the system
-// provides them and declares them itself.
+/// @def PLATFORM_API
+/// The calls of the platform layer under the Win32 names (built with QZ_PLATFORM_BUILD). On Windows the
+/// system provides them and declares them itself.
 #ifdef _WIN32
 #define PLATFORM_API
 #elif defined(QZ_PLATFORM_BUILD)

@@ -1,15 +1,9 @@
 // Threads of the Linux layer (Quorvel_Zunta/platform/win32api/Threads.h): _beginthreadex over pthreads, the
 // end of a thread, and TerminateThread, which ends a thread wherever it is.
 //
-// How a thread is ended by force. TerminateThread marks the thread, wakes the layer's wait it may be in and
-// sends it the layer's signal (TerminateSignal()). The thread ends (EndTerminatedThread) in whichever place
-// comes first: the signal's handler, when the thread is outside the layer's regions (LayerCall); the end of
-// the outermost region it is in; or a layer wait, which the wake-up ends. Ending is the exit system call of
-// this one thread: nothing is unwound and no more of its code runs. The terminating thread sees the thread's
-// phase turn to kEnded and does what the thread's own exit would have done (FinishThread): it closes the
-// message queue, drops the thread's thread-local references and signals the handle with the exit code; then
-// it joins the thread and gives back its stack (ThreadStack below). A thread the terminator cannot reach in
-// time is left to a finisher (HandOverTermination).
+// How a thread is ended by force is in platform/README.md, "Forced termination"; here the thread ends in
+// EndTerminatedThread, its terminator does its exit's work in FinishThread once its phase is kEnded, and one
+// it cannot reach in time goes to a finisher (HandOverTermination).
 #include "platform/layer/internal/InjectedFaults.h"
 #include "platform/layer/internal/KernelObjects.h"
 #include "platform/layer/internal/MessageQueues.h"

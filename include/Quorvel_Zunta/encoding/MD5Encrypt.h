@@ -1,5 +1,5 @@
 /// @file
-/// CMD5Encrypt: the MD5 digest (RFC 1321) of a text, as 32 lower-case hexadecimal digits.
+/// CMD5Encrypt: the MD5 text digest.
 ///
 /// @class CMD5Encrypt
 /// The MD5 digest (RFC 1321) of a text, as 32 lower-case hexadecimal digits.

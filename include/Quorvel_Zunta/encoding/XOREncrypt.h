@@ -1,5 +1,5 @@
 /// @file
-/// CXOREncrypt: a reversible scrambling of short texts into lower-case hexadecimal text, and back.
+/// CXOREncrypt: the reversible XOR text scrambling.
 ///
 /// The reader's name CrevasseData is the interface's own, which hosts and the export table use. It is
 /// deliberate; do not rename it.

@@ -1,6 +1,5 @@
 /// @file
-/// CWinFileInfo: the version resource of a module file (an executable or a library), read once and answered
-/// from the reader's own storage.
+/// CWinFileInfo: the reader of module files' version resources.
 ///
 /// @class CWinFileInfo
 /// The version resource of a module file (an executable or a library), read once and answered from the

@@ -1,8 +1,8 @@
 // The one door to the operating system.
 //
 // Code of the project includes this header for every Win32 name it uses. On Windows it is the system's own
-// <windows.h>; elsewhere it declares the project's own layer (platform/win32api/*.h, implemented in
-// platform/*_linux.cpp and platform/*_posix.cpp), which reproduces the behaviour of each call that the
+// <windows.h>; elsewhere it declares the project's own layer (the headers of win32api/ beside this one,
+// implemented in platform/layer/ of the source tree), which reproduces the behaviour of each call that the
 // library relies on. What the layer reproduces, call by call, and where it differs, is in platform/README.md.
 #pragma once
 

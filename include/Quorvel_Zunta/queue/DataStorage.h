@@ -1,5 +1,5 @@
 /// @file
-/// The packet queue: CDataStorage and its records tagDataHead and tagBurthenInfo.
+/// CDataStorage: the packet queue; tagDataHead, tagBurthenInfo: its records.
 ///
 /// @class CDataStorage
 /// A first-in, first-out store of variable-length packets in one growable ring buffer.
@@ -41,10 +41,11 @@ public:
     /// Gives the buffer back.
     virtual ~CDataStorage();
 
-    /// Two queues never share one buffer.
+    /// @name Not copyable or movable
+    ///@{
     CDataStorage(const CDataStorage&) = delete;
-    /// Two queues never share one buffer.
     CDataStorage& operator=(const CDataStorage&) = delete;
+    ///@}
 
     /// Stores a header and the wDataSize bytes at pData (which may be null when wDataSize is 0).
     ///

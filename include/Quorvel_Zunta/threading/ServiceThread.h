@@ -1,5 +1,5 @@
 /// @file
-/// CServiceThread: the base class of a host's worker threads, and its start handshake tagThreadStartParam.
+/// CServiceThread: the base class of a host's worker threads; tagThreadStartParam: its start handshake.
 ///
 /// The names StartThead, IsRuning and OnThreadStratEvent are spelled as the interface has always spelled
 /// them: hosts override and call them by these names, and the export table carries them. They are
@@ -11,10 +11,9 @@
 /// A derived class supplies a start event, a run cycle and a stop event, which run on one worker thread of
 /// their own. StartThead starts the worker and returns once the start event has run, with its verdict; the
 /// worker then repeats the cycle while the run flag is set and the cycle returns true, and runs the stop
-/// event as its last act (also after a failed start event; never after a forced TerminateThread). An
-/// exception of any of the three is dropped by the worker. StopThread clears the run flag and waits for the
-/// worker for a time. Before its start event the worker seeds the runtime's pseudo-random generator with
-/// time(NULL).
+/// event as its last act (also after a failed start event; never after TerminateThread). An exception of any
+/// of the three is dropped by the worker. StopThread clears the run flag and waits for the worker for a time.
+/// Before its start event the worker seeds the runtime's pseudo-random generator with time(NULL).
 ///
 /// States: Idle (no handle, id 0) -> Starting -> Running -> Stopping (run flag cleared) -> Ended (the worker
 /// is gone, its handle and id still held until StopThread, TerminateThread, the next StartThead or the
@@ -25,16 +24,22 @@
 /// shares; it is atomic. The base class takes no lock: data the overrides share is the derived class's to
 /// guard (CThreadLock serves).
 /// Lifetimes: the overrides belong to the derived part of the object, so a derived class ends its worker
-/// (StopThread until it returns true, or TerminateThread) in its own destructor at the latest. Once
-/// TerminateThread has returned, the worker has gone: it runs no more code of the object, touches none of its
-/// memory and never runs its stop event (except for a worker the Linux layer cannot reach, see
-/// TerminateThread).
+/// (StopThread until it returns true, or TerminateThread) in its own destructor at the latest.
 ///
-/// Forced termination: TerminateThread ends the worker wherever it is, on every target (on the Linux layer as
-/// the Quorvel_Zunta/platform/win32api/Threads.h header describes): none of its code runs any more, nothing
-/// is unwound (no destructor of its frames runs, no `catch (...)` of an override sees anything) and its stop
-/// event never runs. What the worker held stays as it was: a CThreadLock it held stays held for good, and
-/// what its frames owned is never freed. The worker's stack is given back once it has gone.
+/// Forced termination, the same on every target: TerminateThread ends the worker wherever it is, and once
+/// it has returned the worker has gone. It runs no more code of the object, touches none of its memory and
+/// never runs its stop event; nothing is unwound (no destructor of its frames runs, no `catch (...)` of an
+/// override sees anything). What the worker held stays as it was: a CThreadLock it held stays held for good,
+/// and what its frames owned is never freed; its stack is given back. A worker ended inside the C library
+/// (malloc, stdio) may leave that library's lock held, and the process's later allocations then wait for
+/// ever: a host ends by force only a worker that cannot be there at that moment (one that waits in a
+/// platform call, or computes without allocating), and stops any other with StopThread. On Linux a worker
+/// inside a call of the platform layer ends as it leaves the call, and the layer reserves a signal for the
+/// rest (platform/README.md, "Forced termination"). The one exception is a worker on Linux that has blocked
+/// that signal past the layer's own signal masks and makes no call of the layer: TerminateThread returns
+/// after the layer's wait of two seconds all the same, with the worker released but still running, and the
+/// worker ends, without its stop event, at its first call of the layer or once it unblocks the signal; until
+/// then it may run code of the object, which must outlive it.
 #pragma once
 
 #include "Quorvel_Zunta/Export.h"
@@ -61,16 +66,11 @@ public:
     /// Clears the run flag of a running worker and waits for it up to dwMillSeconds (INFINITE: no limit, 0:
     /// no wait). True once no worker is left (its handle released); false when it still runs at the time-out.
     virtual bool StopThread(DWORD dwMillSeconds);
-    /// Ends the worker by force, without its stop event, waits until it has gone and releases it. Always
-    /// true. Called from the worker's own cycle, it does not return: the worker ends there, and its handle
-    /// stays held until released. On the Linux layer a worker that has blocked the layer's signal (past the
-    /// layer's own signal masks) and makes no call of the layer cannot be ended at once
-    /// (Quorvel_Zunta/platform/win32api/Threads.h): the call then returns after the layer's wait of two
-    /// seconds all the same, with the worker released but still running; the worker ends, without its stop
-    /// event, at its first call of the layer or once it unblocks the signal, and until then it may still run
-    /// code of the object, which must outlive it. The worker reads the handle there, so it may make that call
-    /// only after something of the host's (an event it sets once StartThead has returned) has told it that
-    /// the handle is stored.
+    /// Ends the worker by force (the class's description says what that leaves behind), waits until it has
+    /// gone and releases it. Always true. Called from the worker's own cycle, it does not return: the worker
+    /// ends there, and its handle stays held until released. The worker reads the handle there, so it may
+    /// make that call only after something of the host's (an event it sets once StartThead has returned) has
+    /// told it that the handle is stored.
     ///
     /// @param dwExitCode the worker's exit code (GetExitCodeThread gives it while a handle to the worker is
     ///        held, as after a worker's own call)
@@ -93,10 +93,11 @@ private:
     virtual bool OnThreadRun() = 0;
 
 public:
-    /// One worker belongs to one object.
+    /// @name Not copyable or movable
+    ///@{
     CServiceThread(const CServiceThread&) = delete;
-    /// One worker belongs to one object.
     CServiceThread& operator=(const CServiceThread&) = delete;
+    ///@}
 
     /// The worker's id as it stands (still naming a worker that ended by itself); 0 without a worker.
     UINT GetThreadID();

@@ -1,5 +1,5 @@
 /// @file
-/// CHtmlBrower: an HTML view with a navigation switch and a remembered address.
+/// CHtmlBrower: the HTML view with a navigation switch.
 ///
 /// The class name CHtmlBrower (and this file's name) is the interface's own spelling, which hosts and the
 /// export table use. It is deliberate; do not correct it.

@@ -1,6 +1,5 @@
 /// @file
-/// CWebBrowser: a window object that hosts the platform's Web Browser control as a child window and drives
-/// it through the control's dispatch interface.
+/// CWebBrowser: the Web Browser control, one dispatch call per member.
 ///
 /// @class CWebBrowser
 /// A window object that hosts the platform's Web Browser control as a child window and drives it through

@@ -1,8 +1,6 @@
-// TerminateThread ends a thread wherever it is, without unwinding it and without running any more of its
-// code (Threads_linux.cpp): in the layer's own waits, which it wakes, or through the layer's signal anywhere
-// else. The layer's calls that change shared state are regions (LayerCall) in which the signal only leaves
-// the termination pending; the thread ends as it leaves the outermost region, so no lock or count of the
-// layer is left half-changed.
+// How TerminateThread ends a thread is in platform/README.md, "Forced termination". The layer's calls that
+// change shared state are regions (LayerCall) in which the signal only leaves the termination pending; the
+// thread ends as it leaves the outermost region, so no lock or count of the layer is left half-changed.
 #pragma once
 
 #include "platform/layer/internal/KernelObjects.h"

@@ -17,21 +17,8 @@
 //    reused within a process (Windows reuses them).
 //  - There are no windows here: GetMessageA and PeekMessageA read the thread's own queue, for a null window
 //    or (HWND)-1; any other window is refused as invalid.
-//  - TerminateThread ends a thread of _beginthreadex wherever it is, as on Windows: none of its code runs
-//    after the call has returned, nothing is unwound (no destructor of its frames runs, no `catch (...)` sees
-//    anything), and its handle is signalled with the exit code. The call returns once the thread has ended
-//    (on Windows it may return a moment before). The thread's stack and the C library's record of the
-//    thread are given back once it has gone, as on Windows (a pointer into the stack is left dangling). What
-//    it costs is what it costs on Windows: a lock the thread held stays held (a CRITICAL_SECTION it owned is
-//    never free again), and what its frames owned is never freed. A thread ended while inside the C library
-//    (malloc, stdio) may leave that library's lock held, as Windows warns of its heap lock: the process's
-//    later allocations, and its next fork, may then wait for ever. So a host ends by force only a thread that
-//    cannot be inside the allocator or stdio at that moment (one that waits in the layer's calls, or computes
-//    without allocating), and stops any other by its own means (StopThread, a flag its cycle reads).
-//    The layer's own calls are never cut short: a thread that is inside one when TerminateThread comes
-//    ends as it leaves it, and one that waits in one (WaitForSingleObject, GetMessageA, Sleep, a contended
-//    EnterCriticalSection) is woken and ends there. Elsewhere the layer's signal, SIGRTMIN + 3, ends it; see
-//    platform/README.md for what a host that uses signals must know.
+//  - TerminateThread ends a thread of _beginthreadex wherever it is, as on Windows, and returns once it has
+//    ended: platform/README.md, "Forced termination", says how, what it leaves and what a host must avoid.
 //  - Named events and creation flags of _beginthreadex are not supported: CreateEventA fails with
 //    ERROR_NOT_SUPPORTED for a name, _beginthreadex fails (errno EINVAL) for any flag.
 //
@@ -94,12 +81,8 @@ PLATFORM_API uintptr_t _beginthreadex(void* security, unsigned stack_size,
 
 // Ends a thread started by _beginthreadex (see above) with that exit code and returns once it has ended;
 // called on the calling thread's own handle, it does not return. FALSE with ERROR_INVALID_HANDLE for a
-// handle that names no thread. A thread that the layer's signal cannot reach (it has blocked it past the
-// layer's pthread_sigmask and sigprocmask, which keep it out of every mask) and that makes no call of the
-// layer is not ended at once: after two seconds the call returns FALSE with
-// ERROR_TIMEOUT, the thread still running; it ends, with that exit code and as a forced end, at its first
-// call of the layer or once the signal reaches it, and only then is its handle signalled. A second call
-// meanwhile waits as long and answers the same.
+// handle that names no thread, and with ERROR_TIMEOUT after two seconds for a thread that the layer's signal
+// cannot reach and that makes no call of the layer (platform/README.md, "Forced termination").
 PLATFORM_API BOOL WINAPI TerminateThread(HANDLE hThread, DWORD dwExitCode);
 
 #define STILL_ACTIVE 259u
