@@ -176,7 +176,10 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
         set(QZ_CLASSLIB_BACKEND_SOURCES
             ${_p}/classlib/Wnd_gtk.cpp
             ${_p}/classlib/WebKitSite_gtk.cpp
+            ${_p}/classlib/BrowserDispatch_gtk.cpp
+            ${_p}/classlib/BrowserCommands_gtk.cpp
             ${_p}/classlib/WebBrowserControl_gtk.cpp
+            ${_p}/classlib/NamedProperties.cpp
             ${_p}/classlib/DispatchArgs.cpp
             ${_p}/classlib/WindowBackend_gtk.cpp)
         set(QZ_TOOL_PICTURE_SOURCES ${_p}/tools/ViewPicture_gtk.cpp)
