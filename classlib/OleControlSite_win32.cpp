@@ -18,10 +18,6 @@ const char kProcProp[] = "Quorvel_Zunta_Proc";
 
 class COleHostedControl;
 
-// The system's interface declarations have public non-virtual destructors; objects behind them end by
-// Release, never by delete through an interface pointer.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 
 // The COM side of the container, one per hosted control.
 class CContainerSite final
@@ -143,7 +139,6 @@ private:
     IOleInPlaceObject* m_pInPlace = nullptr; // borrowed from the hosted control
 };
 
-#pragma GCC diagnostic pop
 
 // Reads a whole file into a stream on global memory.
 IStream* StreamFromFile(CFile* pFile) {
