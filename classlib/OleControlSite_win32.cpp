@@ -18,7 +18,6 @@ const char kProcProp[] = "Quorvel_Zunta_Proc";
 
 class COleHostedControl;
 
-
 // The COM side of the container, one per hosted control.
 class CContainerSite final
     : public qz::com_internal::RefCounted<IOleClientSite, IOleInPlaceSite, IOleInPlaceFrame> {
@@ -138,7 +137,6 @@ private:
     RECT m_rect;
     IOleInPlaceObject* m_pInPlace = nullptr; // borrowed from the hosted control
 };
-
 
 // Reads a whole file into a stream on global memory.
 IStream* StreamFromFile(CFile* pFile) {
