@@ -7,7 +7,7 @@ namespace {
 
 // Every dispatch member is one CWnd::InvokeHelper call, made here: the member names its dispatch identifier,
 // its arguments and, where it has one, its result's type code. A property's get and put also name the
-// property's type code, since BOOL and LONG are one C++ type on some targets; a method's parameter-type list
+// property's type code, since BOOL and LONG are one C++ type on Linux; a method's parameter-type list
 // follows from its arguments' types.
 
 // What a type code stands for: the result slot a member returns, and a property's put argument with its
