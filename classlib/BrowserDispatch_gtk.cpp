@@ -7,7 +7,10 @@
 #include "classlib/internal/DispatchArgs.h"
 #include "classlib/internal/WebKitSite_gtk.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -223,15 +226,18 @@ HRESULT Mode(const Call& c) {
     return Stored(c.site.Modes().*field, asBool, c.flags, c.p, c.r);
 }
 
-// GoSearch, Parent, Container, Document, TopLevelContainer, Quit, ClientToWindow, FullName, Path and
-// ShowBrowserBar are not here: nothing in a web view stands behind them.
-const Member kMembers[] = {
+// Sorted by identifier (checked below) for FindMember's binary search. GoSearch, Parent, Container, Document,
+// TopLevelContainer, Quit, ClientToWindow, FullName, Path and ShowBrowserBar are not here: nothing in a web
+// view stands behind them.
+constexpr Member kMembers[] = {
+    {WebBrowserDispid::Refresh, Kind::Method, &Refresh},
+    {WebBrowserDispid::ReadyState, Kind::Get, &ReadyState},
+    {WebBrowserDispid::HWND, Kind::Get, &WindowHandle},
+    {WebBrowserDispid::Name, Kind::Get, &Name},
     {WebBrowserDispid::GoBack, Kind::Method, &GoBack},
     {WebBrowserDispid::GoForward, Kind::Method, &GoForward},
     {WebBrowserDispid::GoHome, Kind::Method, &GoHome},
     {WebBrowserDispid::Navigate, Kind::Method, &Navigate},
-    {WebBrowserDispid::Navigate2, Kind::Method, &Navigate},
-    {WebBrowserDispid::Refresh, Kind::Method, &Refresh},
     {WebBrowserDispid::Refresh2, Kind::Method, &Refresh2},
     {WebBrowserDispid::Stop, Kind::Method, &Stop},
     {WebBrowserDispid::Application, Kind::Get, &Application},
@@ -245,17 +251,15 @@ const Member kMembers[] = {
     {WebBrowserDispid::Busy, Kind::Get, &Busy},
     {WebBrowserDispid::PutProperty, Kind::Method, &PutProperty},
     {WebBrowserDispid::GetProperty, Kind::Method, &GetProperty},
-    {WebBrowserDispid::Name, Kind::Get, &Name},
-    {WebBrowserDispid::HWND, Kind::Get, &WindowHandle},
     {WebBrowserDispid::Visible, Kind::Property, &Visible},
     {WebBrowserDispid::StatusBar, Kind::Property, &Mode<&BrowserModes::statusBar, true>},
     {WebBrowserDispid::StatusText, Kind::Property, &StatusText},
     {WebBrowserDispid::ToolBar, Kind::Property, &Mode<&BrowserModes::toolBar, false>},
     {WebBrowserDispid::MenuBar, Kind::Property, &Mode<&BrowserModes::menuBar, true>},
     {WebBrowserDispid::FullScreen, Kind::Property, &Mode<&BrowserModes::fullScreen, true>},
+    {WebBrowserDispid::Navigate2, Kind::Method, &Navigate},
     {WebBrowserDispid::QueryStatusWB, Kind::Method, &QueryStatusWB},
     {WebBrowserDispid::ExecWB, Kind::Method, &ExecWB},
-    {WebBrowserDispid::ReadyState, Kind::Get, &ReadyState},
     {WebBrowserDispid::Offline, Kind::Property, &Mode<&BrowserModes::offline, true>},
     {WebBrowserDispid::Silent, Kind::Property, &Mode<&BrowserModes::silent, true>},
     {WebBrowserDispid::RegisterAsBrowser, Kind::Property, &Mode<&BrowserModes::registerAsBrowser, true>},
@@ -266,13 +270,21 @@ const Member kMembers[] = {
     {WebBrowserDispid::Resizable, Kind::Property, &Mode<&BrowserModes::resizable, true>},
 };
 
-const Member* FindMember(DISPID id) {
-    for (const Member& member : kMembers) {
-        if (member.id == id) {
-            return &member;
+constexpr bool SortedById() {
+    for (size_t i = 1; i < std::size(kMembers); ++i) {
+        if (kMembers[i - 1].id >= kMembers[i].id) {
+            return false;
         }
     }
-    return nullptr;
+    return true;
+}
+static_assert(SortedById(), "kMembers must be sorted by identifier, each identifier once");
+
+const Member* FindMember(DISPID id) {
+    const Member* end = std::end(kMembers);
+    const Member* found = std::lower_bound(std::begin(kMembers), end, id,
+                                           [](const Member& member, DISPID key) { return member.id < key; });
+    return found != end && found->id == id ? found : nullptr;
 }
 
 } // namespace

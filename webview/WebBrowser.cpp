@@ -65,10 +65,14 @@ struct ParamCode<VARIANT*> {
     static constexpr BYTE value = VTS_PVARIANT[0];
 };
 
-// One zero-terminated list for each list of argument types.
+// One zero-terminated list for each list of argument types; none for a method without arguments.
 template <class... Args>
 struct ParamList {
     static constexpr BYTE parms[] = {ParamCode<Args>::value..., 0};
+};
+template <>
+struct ParamList<> {
+    static constexpr const BYTE* parms = nullptr;
 };
 
 // What InvokeHelper receives for an argument: the argument itself, or for a VARIANT by value the address of
@@ -81,35 +85,38 @@ VARIANT* Pass(const VARIANT& arg) {
     return const_cast<VARIANT*>(&arg);
 }
 
-// The call, with the result slot of type code vt (none for VT_EMPTY), empty before the call.
+// The call of a member without a result.
+template <class... Args>
+void Invoke(CWnd& wnd, DISPID id, WORD kind, const BYTE* parms, const Args&... args) {
+    wnd.InvokeHelper(id, kind, VT_EMPTY, nullptr, parms, Pass(args)...);
+}
+
+// The call of a member with a result of type code vt: the member's own slot, empty before the call, is what
+// it returns.
 template <VARTYPE vt, class... Args>
-auto Invoke(CWnd& wnd, DISPID id, WORD kind, const BYTE* parms, const Args&... args) {
-    if constexpr (vt == VT_EMPTY) {
-        wnd.InvokeHelper(id, kind, VT_EMPTY, nullptr, parms, Pass(args)...);
-    } else {
-        typename TypeCode<vt>::Value result{};
-        wnd.InvokeHelper(id, kind, vt, &result, parms, Pass(args)...);
-        return result;
-    }
+typename TypeCode<vt>::Value Fetch(CWnd& wnd, DISPID id, WORD kind, const BYTE* parms, const Args&... args) {
+    typename TypeCode<vt>::Value result{};
+    wnd.InvokeHelper(id, kind, vt, &result, parms, Pass(args)...);
+    return result;
 }
 
 template <VARTYPE vt = VT_EMPTY, class... Args>
 auto Method(CWnd& wnd, DISPID id, const Args&... args) {
-    if constexpr (sizeof...(Args) == 0) {
-        return Invoke<vt>(wnd, id, DISPATCH_METHOD, nullptr);
+    if constexpr (vt == VT_EMPTY) {
+        Invoke(wnd, id, DISPATCH_METHOD, ParamList<Args...>::parms, args...);
     } else {
-        return Invoke<vt>(wnd, id, DISPATCH_METHOD, ParamList<Args...>::parms, args...);
+        return Fetch<vt>(wnd, id, DISPATCH_METHOD, ParamList<Args...>::parms, args...);
     }
 }
 
 template <VARTYPE vt>
 typename TypeCode<vt>::Value Get(CWnd& wnd, DISPID id) {
-    return Invoke<vt>(wnd, id, DISPATCH_PROPERTYGET, nullptr);
+    return Fetch<vt>(wnd, id, DISPATCH_PROPERTYGET, nullptr);
 }
 
 template <VARTYPE vt>
 void Put(CWnd& wnd, DISPID id, typename TypeCode<vt>::Argument value) {
-    Invoke<VT_EMPTY>(wnd, id, DISPATCH_PROPERTYPUT, TypeCode<vt>::parms, value);
+    Invoke(wnd, id, DISPATCH_PROPERTYPUT, TypeCode<vt>::parms, value);
 }
 
 } // namespace
