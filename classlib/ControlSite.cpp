@@ -1,5 +1,7 @@
 #include "classlib/internal/ControlSite.h"
 
+#include "Quorvel_Zunta/classlib/Wnd.h"
+
 #include <mutex>
 #include <vector>
 

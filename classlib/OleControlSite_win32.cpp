@@ -6,6 +6,7 @@
 // window went with its parent. The site's own teardown takes the subclass off first, so that only a
 // destruction from outside is reported.
 #include "Quorvel_Zunta/classlib/File.h"
+#include "classlib/internal/RefCounted.h"
 #include "classlib/internal/WndPlatform.h"
 
 #include <vector>
@@ -17,16 +18,11 @@ const char kProcProp[] = "Quorvel_Zunta_Proc";
 
 class COleHostedControl;
 
-// The system's interface declarations have public non-virtual destructors; objects behind them end by
-// Release, never by delete through an interface pointer.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
-
-// The COM side of the container, one per hosted control, reference counted.
-class CContainerSite final : public IOleClientSite, public IOleInPlaceSite, public IOleInPlaceFrame {
+// The COM side of the container, one per hosted control.
+class CContainerSite final
+    : public qz::com_internal::RefCounted<IOleClientSite, IOleInPlaceSite, IOleInPlaceFrame> {
 public:
-    CContainerSite(HWND hWndParent, const RECT& rect) : m_refs(1), m_hWndParent(hWndParent), m_rect(rect) {}
-    virtual ~CContainerSite() = default;
+    CContainerSite(HWND hWndParent, const RECT& rect) : m_hWndParent(hWndParent), m_rect(rect) {}
 
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
@@ -45,14 +41,6 @@ public:
         }
         AddRef();
         return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG refs = --m_refs;
-        if (refs == 0) {
-            delete this;
-        }
-        return refs;
     }
 
     // IOleClientSite
@@ -145,13 +133,10 @@ public:
     void SetInPlaceObject(IOleInPlaceObject* p) { m_pInPlace = p; }
 
 private:
-    ULONG m_refs;
     HWND m_hWndParent;
     RECT m_rect;
     IOleInPlaceObject* m_pInPlace = nullptr; // borrowed from the hosted control
 };
-
-#pragma GCC diagnostic pop
 
 // Reads a whole file into a stream on global memory.
 IStream* StreamFromFile(CFile* pFile) {

@@ -2,7 +2,8 @@
 // window, and the load state that WebKit's signals drive.
 #include "classlib/internal/WebKitSite_gtk.h"
 
-#include <algorithm>
+#include "classlib/internal/DispatchArgs.h"
+
 #include <cstring>
 #include <memory>
 
@@ -55,9 +56,7 @@ CWebKitSite::~CWebKitSite() {
     g_object_unref(m_cancellable);
     m_dispatch->Detach();
     m_dispatch->Release();
-    for (auto& property : m_properties) {
-        VariantClear(&property.second);
-    }
+    m_properties.Clear();
     if (m_widget) {
         g_signal_handlers_disconnect_by_data(m_widget, this);
         gtk_widget_destroy(m_widget);
@@ -368,7 +367,7 @@ void CWebKitSite::LoadWithHeaders(WebKitWebView* view, const std::string& url,
     g_object_unref(request);
 }
 
-HRESULT CWebKitSite::NavigateTo(std::string url, const VARIANT* headers) {
+HRESULT CWebKitSite::Navigate(std::string url, const VARIANT* headers) {
     if (url.empty()) {
         url = "about:blank";
     } else if (url[0] == '/') {
@@ -444,6 +443,21 @@ HRESULT CWebKitSite::History(bool back) {
         }
     });
     return S_OK;
+}
+
+std::string CWebKitSite::LocationName() const {
+    if (m_failed) {
+        return "";
+    }
+    const gchar* title = webkit_web_view_get_title(m_view);
+    return title && *title && m_readyState >= READYSTATE_INTERACTIVE ? title : m_title;
+}
+
+std::string CWebKitSite::MimeType() const {
+    WebKitWebResource* resource = webkit_web_view_get_main_resource(m_view);
+    WebKitURIResponse* response = resource ? webkit_web_resource_get_response(resource) : nullptr;
+    const gchar* type = response ? webkit_uri_response_get_mime_type(response) : nullptr;
+    return type && !m_failed ? type : "";
 }
 
 } // namespace qz::webkit_internal

@@ -3,6 +3,124 @@
 #include "Quorvel_Zunta/classlib/WebBrowserDispatch.h"
 #include "classlib/internal/ControlSite.h"
 
+namespace {
+
+// Every dispatch member is one CWnd::InvokeHelper call, made here: the member names its dispatch identifier,
+// its arguments and, where it has one, its result's type code. A property's get and put also name the
+// property's type code, since BOOL and LONG are one C++ type on Linux; a method's parameter-type list
+// follows from its arguments' types.
+
+// What a type code stands for: the result slot a member returns, and a property's put argument with its
+// parameter-type list.
+template <VARTYPE vt>
+struct TypeCode;
+template <>
+struct TypeCode<VT_I4> {
+    using Value = LONG;
+    using Argument = LONG;
+    static constexpr BYTE parms[] = VTS_I4;
+};
+template <>
+struct TypeCode<VT_BOOL> {
+    using Value = BOOL;
+    using Argument = BOOL;
+    static constexpr BYTE parms[] = VTS_BOOL;
+};
+template <>
+struct TypeCode<VT_BSTR> {
+    using Value = CString;
+    using Argument = LPCTSTR;
+    static constexpr BYTE parms[] = VTS_BSTR;
+};
+template <>
+struct TypeCode<VT_DISPATCH> {
+    using Value = LPDISPATCH;
+};
+template <>
+struct TypeCode<VT_VARIANT> {
+    using Value = VARIANT;
+};
+
+// The parameter-type code of a method's argument, by the argument's type. A VARIANT is passed by value.
+template <class T>
+struct ParamCode;
+template <>
+struct ParamCode<LONG> {
+    static constexpr BYTE value = VTS_I4[0];
+};
+template <>
+struct ParamCode<LPCTSTR> {
+    static constexpr BYTE value = VTS_BSTR[0];
+};
+template <>
+struct ParamCode<VARIANT> {
+    static constexpr BYTE value = VTS_VARIANT[0];
+};
+template <>
+struct ParamCode<LONG*> {
+    static constexpr BYTE value = VTS_PI4[0];
+};
+template <>
+struct ParamCode<VARIANT*> {
+    static constexpr BYTE value = VTS_PVARIANT[0];
+};
+
+// One zero-terminated list for each list of argument types; none for a method without arguments.
+template <class... Args>
+struct ParamList {
+    static constexpr BYTE parms[] = {ParamCode<Args>::value..., 0};
+};
+template <>
+struct ParamList<> {
+    static constexpr const BYTE* parms = nullptr;
+};
+
+// What InvokeHelper receives for an argument: the argument itself, or for a VARIANT by value the address of
+// the member's own parameter.
+template <class T>
+T Pass(T arg) {
+    return arg;
+}
+VARIANT* Pass(const VARIANT& arg) {
+    return const_cast<VARIANT*>(&arg);
+}
+
+// The call of a member without a result.
+template <class... Args>
+void Invoke(CWnd& wnd, DISPID id, WORD kind, const BYTE* parms, const Args&... args) {
+    wnd.InvokeHelper(id, kind, VT_EMPTY, nullptr, parms, Pass(args)...);
+}
+
+// The call of a member with a result of type code vt: the member's own slot, empty before the call, is what
+// it returns.
+template <VARTYPE vt, class... Args>
+typename TypeCode<vt>::Value Fetch(CWnd& wnd, DISPID id, WORD kind, const BYTE* parms, const Args&... args) {
+    typename TypeCode<vt>::Value result{};
+    wnd.InvokeHelper(id, kind, vt, &result, parms, Pass(args)...);
+    return result;
+}
+
+template <VARTYPE vt = VT_EMPTY, class... Args>
+auto Method(CWnd& wnd, DISPID id, const Args&... args) {
+    if constexpr (vt == VT_EMPTY) {
+        Invoke(wnd, id, DISPATCH_METHOD, ParamList<Args...>::parms, args...);
+    } else {
+        return Fetch<vt>(wnd, id, DISPATCH_METHOD, ParamList<Args...>::parms, args...);
+    }
+}
+
+template <VARTYPE vt>
+typename TypeCode<vt>::Value Get(CWnd& wnd, DISPID id) {
+    return Fetch<vt>(wnd, id, DISPATCH_PROPERTYGET, nullptr);
+}
+
+template <VARTYPE vt>
+void Put(CWnd& wnd, DISPID id, typename TypeCode<vt>::Argument value) {
+    Invoke(wnd, id, DISPATCH_PROPERTYPUT, TypeCode<vt>::parms, value);
+}
+
+} // namespace
+
 IMPLEMENT_DYNCREATE(CWebBrowser, CWnd)
 
 CWebBrowser::CWebBrowser() = default;
@@ -23,363 +141,260 @@ BOOL CWebBrowser::Create(LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect
                          bstrLicKey);
 }
 
-// The dispatch members: one call each, with the browser interface's dispatch identifier, kind, result type
-// and argument types.
-
 void CWebBrowser::GoBack() {
-    InvokeHelper(WebBrowserDispid::GoBack, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
+    Method(*this, WebBrowserDispid::GoBack);
 }
 
 void CWebBrowser::GoForward() {
-    InvokeHelper(WebBrowserDispid::GoForward, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
+    Method(*this, WebBrowserDispid::GoForward);
 }
 
 void CWebBrowser::GoHome() {
-    InvokeHelper(WebBrowserDispid::GoHome, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
+    Method(*this, WebBrowserDispid::GoHome);
 }
 
 void CWebBrowser::GoSearch() {
-    InvokeHelper(WebBrowserDispid::GoSearch, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
+    Method(*this, WebBrowserDispid::GoSearch);
 }
 
 void CWebBrowser::Navigate(LPCTSTR URL, VARIANT* Flags, VARIANT* TargetFrameName, VARIANT* PostData,
                            VARIANT* Headers) {
-    static const BYTE parms[] = VTS_BSTR VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT;
-    InvokeHelper(WebBrowserDispid::Navigate, DISPATCH_METHOD, VT_EMPTY, nullptr, parms, URL, Flags,
-                 TargetFrameName, PostData, Headers);
+    Method(*this, WebBrowserDispid::Navigate, URL, Flags, TargetFrameName, PostData, Headers);
 }
 
 void CWebBrowser::Refresh() {
-    InvokeHelper(WebBrowserDispid::Refresh, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
+    Method(*this, WebBrowserDispid::Refresh);
 }
 
 void CWebBrowser::Refresh2(VARIANT* Level) {
-    static const BYTE parms[] = VTS_PVARIANT;
-    InvokeHelper(WebBrowserDispid::Refresh2, DISPATCH_METHOD, VT_EMPTY, nullptr, parms, Level);
+    Method(*this, WebBrowserDispid::Refresh2, Level);
 }
 
 void CWebBrowser::Stop() {
-    InvokeHelper(WebBrowserDispid::Stop, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
+    Method(*this, WebBrowserDispid::Stop);
 }
 
 LPDISPATCH CWebBrowser::get_Application() {
-    LPDISPATCH result = nullptr;
-    InvokeHelper(WebBrowserDispid::Application, DISPATCH_PROPERTYGET, VT_DISPATCH, &result, nullptr);
-    return result;
+    return Get<VT_DISPATCH>(*this, WebBrowserDispid::Application);
 }
 
 LPDISPATCH CWebBrowser::get_Parent() {
-    LPDISPATCH result = nullptr;
-    InvokeHelper(WebBrowserDispid::Parent, DISPATCH_PROPERTYGET, VT_DISPATCH, &result, nullptr);
-    return result;
+    return Get<VT_DISPATCH>(*this, WebBrowserDispid::Parent);
 }
 
 LPDISPATCH CWebBrowser::get_Container() {
-    LPDISPATCH result = nullptr;
-    InvokeHelper(WebBrowserDispid::Container, DISPATCH_PROPERTYGET, VT_DISPATCH, &result, nullptr);
-    return result;
+    return Get<VT_DISPATCH>(*this, WebBrowserDispid::Container);
 }
 
 LPDISPATCH CWebBrowser::get_Document() {
-    LPDISPATCH result = nullptr;
-    InvokeHelper(WebBrowserDispid::Document, DISPATCH_PROPERTYGET, VT_DISPATCH, &result, nullptr);
-    return result;
+    return Get<VT_DISPATCH>(*this, WebBrowserDispid::Document);
 }
 
 BOOL CWebBrowser::get_TopLevelContainer() {
-    BOOL result = FALSE;
-    InvokeHelper(WebBrowserDispid::TopLevelContainer, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
-    return result;
+    return Get<VT_BOOL>(*this, WebBrowserDispid::TopLevelContainer);
 }
 
 CString CWebBrowser::get_Type() {
-    CString result;
-    InvokeHelper(WebBrowserDispid::Type, DISPATCH_PROPERTYGET, VT_BSTR, &result, nullptr);
-    return result;
+    return Get<VT_BSTR>(*this, WebBrowserDispid::Type);
 }
 
 LONG CWebBrowser::get_Left() {
-    LONG result = 0;
-    InvokeHelper(WebBrowserDispid::Left, DISPATCH_PROPERTYGET, VT_I4, &result, nullptr);
-    return result;
+    return Get<VT_I4>(*this, WebBrowserDispid::Left);
 }
 
 void CWebBrowser::put_Left(LONG newValue) {
-    static const BYTE parms[] = VTS_I4;
-    InvokeHelper(WebBrowserDispid::Left, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, newValue);
+    Put<VT_I4>(*this, WebBrowserDispid::Left, newValue);
 }
 
 LONG CWebBrowser::get_Top() {
-    LONG result = 0;
-    InvokeHelper(WebBrowserDispid::Top, DISPATCH_PROPERTYGET, VT_I4, &result, nullptr);
-    return result;
+    return Get<VT_I4>(*this, WebBrowserDispid::Top);
 }
 
 void CWebBrowser::put_Top(LONG newValue) {
-    static const BYTE parms[] = VTS_I4;
-    InvokeHelper(WebBrowserDispid::Top, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, newValue);
+    Put<VT_I4>(*this, WebBrowserDispid::Top, newValue);
 }
 
 LONG CWebBrowser::get_Width() {
-    LONG result = 0;
-    InvokeHelper(WebBrowserDispid::Width, DISPATCH_PROPERTYGET, VT_I4, &result, nullptr);
-    return result;
+    return Get<VT_I4>(*this, WebBrowserDispid::Width);
 }
 
 void CWebBrowser::put_Width(LONG newValue) {
-    static const BYTE parms[] = VTS_I4;
-    InvokeHelper(WebBrowserDispid::Width, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, newValue);
+    Put<VT_I4>(*this, WebBrowserDispid::Width, newValue);
 }
 
 LONG CWebBrowser::get_Height() {
-    LONG result = 0;
-    InvokeHelper(WebBrowserDispid::Height, DISPATCH_PROPERTYGET, VT_I4, &result, nullptr);
-    return result;
+    return Get<VT_I4>(*this, WebBrowserDispid::Height);
 }
 
 void CWebBrowser::put_Height(LONG newValue) {
-    static const BYTE parms[] = VTS_I4;
-    InvokeHelper(WebBrowserDispid::Height, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, newValue);
+    Put<VT_I4>(*this, WebBrowserDispid::Height, newValue);
 }
 
 CString CWebBrowser::get_LocationName() {
-    CString result;
-    InvokeHelper(WebBrowserDispid::LocationName, DISPATCH_PROPERTYGET, VT_BSTR, &result, nullptr);
-    return result;
+    return Get<VT_BSTR>(*this, WebBrowserDispid::LocationName);
 }
 
 CString CWebBrowser::get_LocationURL() {
-    CString result;
-    InvokeHelper(WebBrowserDispid::LocationURL, DISPATCH_PROPERTYGET, VT_BSTR, &result, nullptr);
-    return result;
+    return Get<VT_BSTR>(*this, WebBrowserDispid::LocationURL);
 }
 
 BOOL CWebBrowser::get_Busy() {
-    BOOL result = FALSE;
-    InvokeHelper(WebBrowserDispid::Busy, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
-    return result;
+    return Get<VT_BOOL>(*this, WebBrowserDispid::Busy);
 }
 
 void CWebBrowser::Quit() {
-    InvokeHelper(WebBrowserDispid::Quit, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
+    Method(*this, WebBrowserDispid::Quit);
 }
 
 void CWebBrowser::ClientToWindow(LONG* pcx, LONG* pcy) {
-    static const BYTE parms[] = VTS_PI4 VTS_PI4;
-    InvokeHelper(WebBrowserDispid::ClientToWindow, DISPATCH_METHOD, VT_EMPTY, nullptr, parms, pcx, pcy);
+    Method(*this, WebBrowserDispid::ClientToWindow, pcx, pcy);
 }
 
 void CWebBrowser::PutProperty(LPCTSTR Property, VARIANT vtValue) {
-    static const BYTE parms[] = VTS_BSTR VTS_VARIANT;
-    InvokeHelper(WebBrowserDispid::PutProperty, DISPATCH_METHOD, VT_EMPTY, nullptr, parms, Property,
-                 &vtValue);
+    Method(*this, WebBrowserDispid::PutProperty, Property, vtValue);
 }
 
 VARIANT CWebBrowser::GetProperty(LPCTSTR Property) {
-    static const BYTE parms[] = VTS_BSTR;
-    VARIANT result;
-    VariantInit(&result);
-    InvokeHelper(WebBrowserDispid::GetProperty, DISPATCH_METHOD, VT_VARIANT, &result, parms, Property);
-    return result;
+    return Method<VT_VARIANT>(*this, WebBrowserDispid::GetProperty, Property);
 }
 
 CString CWebBrowser::get_Name() {
-    CString result;
-    InvokeHelper(WebBrowserDispid::Name, DISPATCH_PROPERTYGET, VT_BSTR, &result, nullptr);
-    return result;
+    return Get<VT_BSTR>(*this, WebBrowserDispid::Name);
 }
 
 LONG CWebBrowser::get_HWND() {
-    LONG result = 0;
-    InvokeHelper(WebBrowserDispid::HWND, DISPATCH_PROPERTYGET, VT_I4, &result, nullptr);
-    return result;
+    return Get<VT_I4>(*this, WebBrowserDispid::HWND);
 }
 
 CString CWebBrowser::get_FullName() {
-    CString result;
-    InvokeHelper(WebBrowserDispid::FullName, DISPATCH_PROPERTYGET, VT_BSTR, &result, nullptr);
-    return result;
+    return Get<VT_BSTR>(*this, WebBrowserDispid::FullName);
 }
 
 CString CWebBrowser::get_Path() {
-    CString result;
-    InvokeHelper(WebBrowserDispid::Path, DISPATCH_PROPERTYGET, VT_BSTR, &result, nullptr);
-    return result;
+    return Get<VT_BSTR>(*this, WebBrowserDispid::Path);
 }
 
 BOOL CWebBrowser::get_Visible() {
-    BOOL result = FALSE;
-    InvokeHelper(WebBrowserDispid::Visible, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
-    return result;
+    return Get<VT_BOOL>(*this, WebBrowserDispid::Visible);
 }
 
 void CWebBrowser::put_Visible(BOOL bNewValue) {
-    static const BYTE parms[] = VTS_BOOL;
-    InvokeHelper(WebBrowserDispid::Visible, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, bNewValue);
+    Put<VT_BOOL>(*this, WebBrowserDispid::Visible, bNewValue);
 }
 
 BOOL CWebBrowser::get_StatusBar() {
-    BOOL result = FALSE;
-    InvokeHelper(WebBrowserDispid::StatusBar, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
-    return result;
+    return Get<VT_BOOL>(*this, WebBrowserDispid::StatusBar);
 }
 
 void CWebBrowser::put_StatusBar(BOOL bNewValue) {
-    static const BYTE parms[] = VTS_BOOL;
-    InvokeHelper(WebBrowserDispid::StatusBar, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, bNewValue);
+    Put<VT_BOOL>(*this, WebBrowserDispid::StatusBar, bNewValue);
 }
 
 CString CWebBrowser::get_StatusText() {
-    CString result;
-    InvokeHelper(WebBrowserDispid::StatusText, DISPATCH_PROPERTYGET, VT_BSTR, &result, nullptr);
-    return result;
+    return Get<VT_BSTR>(*this, WebBrowserDispid::StatusText);
 }
 
 void CWebBrowser::put_StatusText(LPCTSTR lpszNewValue) {
-    static const BYTE parms[] = VTS_BSTR;
-    InvokeHelper(WebBrowserDispid::StatusText, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, lpszNewValue);
+    Put<VT_BSTR>(*this, WebBrowserDispid::StatusText, lpszNewValue);
 }
 
 LONG CWebBrowser::get_ToolBar() {
-    LONG result = 0;
-    InvokeHelper(WebBrowserDispid::ToolBar, DISPATCH_PROPERTYGET, VT_I4, &result, nullptr);
-    return result;
+    return Get<VT_I4>(*this, WebBrowserDispid::ToolBar);
 }
 
 void CWebBrowser::put_ToolBar(LONG nNewValue) {
-    static const BYTE parms[] = VTS_I4;
-    InvokeHelper(WebBrowserDispid::ToolBar, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, nNewValue);
+    Put<VT_I4>(*this, WebBrowserDispid::ToolBar, nNewValue);
 }
 
 BOOL CWebBrowser::get_MenuBar() {
-    BOOL result = FALSE;
-    InvokeHelper(WebBrowserDispid::MenuBar, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
-    return result;
+    return Get<VT_BOOL>(*this, WebBrowserDispid::MenuBar);
 }
 
 void CWebBrowser::put_MenuBar(BOOL bNewValue) {
-    static const BYTE parms[] = VTS_BOOL;
-    InvokeHelper(WebBrowserDispid::MenuBar, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, bNewValue);
+    Put<VT_BOOL>(*this, WebBrowserDispid::MenuBar, bNewValue);
 }
 
 BOOL CWebBrowser::get_FullScreen() {
-    BOOL result = FALSE;
-    InvokeHelper(WebBrowserDispid::FullScreen, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
-    return result;
+    return Get<VT_BOOL>(*this, WebBrowserDispid::FullScreen);
 }
 
 void CWebBrowser::put_FullScreen(BOOL bNewValue) {
-    static const BYTE parms[] = VTS_BOOL;
-    InvokeHelper(WebBrowserDispid::FullScreen, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, bNewValue);
+    Put<VT_BOOL>(*this, WebBrowserDispid::FullScreen, bNewValue);
 }
 
 void CWebBrowser::Navigate2(VARIANT* URL, VARIANT* Flags, VARIANT* TargetFrameName, VARIANT* PostData,
                             VARIANT* Headers) {
-    static const BYTE parms[] = VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT;
-    InvokeHelper(WebBrowserDispid::Navigate2, DISPATCH_METHOD, VT_EMPTY, nullptr, parms, URL, Flags,
-                 TargetFrameName, PostData, Headers);
+    Method(*this, WebBrowserDispid::Navigate2, URL, Flags, TargetFrameName, PostData, Headers);
 }
 
 LONG CWebBrowser::QueryStatusWB(LONG cmdID) {
-    static const BYTE parms[] = VTS_I4;
-    LONG result = 0;
-    InvokeHelper(WebBrowserDispid::QueryStatusWB, DISPATCH_METHOD, VT_I4, &result, parms, cmdID);
-    return result;
+    return Method<VT_I4>(*this, WebBrowserDispid::QueryStatusWB, cmdID);
 }
 
 void CWebBrowser::ExecWB(LONG cmdID, LONG cmdexecopt, VARIANT* pvaIn, VARIANT* pvaOut) {
-    static const BYTE parms[] = VTS_I4 VTS_I4 VTS_PVARIANT VTS_PVARIANT;
-    InvokeHelper(WebBrowserDispid::ExecWB, DISPATCH_METHOD, VT_EMPTY, nullptr, parms, cmdID, cmdexecopt,
-                 pvaIn, pvaOut);
+    Method(*this, WebBrowserDispid::ExecWB, cmdID, cmdexecopt, pvaIn, pvaOut);
 }
 
 void CWebBrowser::ShowBrowserBar(VARIANT* pvaClsid, VARIANT* pvarShow, VARIANT* pvarSize) {
-    static const BYTE parms[] = VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT;
-    InvokeHelper(WebBrowserDispid::ShowBrowserBar, DISPATCH_METHOD, VT_EMPTY, nullptr, parms, pvaClsid,
-                 pvarShow, pvarSize);
+    Method(*this, WebBrowserDispid::ShowBrowserBar, pvaClsid, pvarShow, pvarSize);
 }
 
 LONG CWebBrowser::get_ReadyState() {
-    LONG result = 0;
-    InvokeHelper(WebBrowserDispid::ReadyState, DISPATCH_PROPERTYGET, VT_I4, &result, nullptr);
-    return result;
+    return Get<VT_I4>(*this, WebBrowserDispid::ReadyState);
 }
 
 BOOL CWebBrowser::get_Offline() {
-    BOOL result = FALSE;
-    InvokeHelper(WebBrowserDispid::Offline, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
-    return result;
+    return Get<VT_BOOL>(*this, WebBrowserDispid::Offline);
 }
 
 void CWebBrowser::put_Offline(BOOL bNewValue) {
-    static const BYTE parms[] = VTS_BOOL;
-    InvokeHelper(WebBrowserDispid::Offline, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, bNewValue);
+    Put<VT_BOOL>(*this, WebBrowserDispid::Offline, bNewValue);
 }
 
 BOOL CWebBrowser::get_Silent() {
-    BOOL result = FALSE;
-    InvokeHelper(WebBrowserDispid::Silent, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
-    return result;
+    return Get<VT_BOOL>(*this, WebBrowserDispid::Silent);
 }
 
 void CWebBrowser::put_Silent(BOOL bNewValue) {
-    static const BYTE parms[] = VTS_BOOL;
-    InvokeHelper(WebBrowserDispid::Silent, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, bNewValue);
+    Put<VT_BOOL>(*this, WebBrowserDispid::Silent, bNewValue);
 }
 
 BOOL CWebBrowser::get_RegisterAsBrowser() {
-    BOOL result = FALSE;
-    InvokeHelper(WebBrowserDispid::RegisterAsBrowser, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
-    return result;
+    return Get<VT_BOOL>(*this, WebBrowserDispid::RegisterAsBrowser);
 }
 
 void CWebBrowser::put_RegisterAsBrowser(BOOL bNewValue) {
-    static const BYTE parms[] = VTS_BOOL;
-    InvokeHelper(WebBrowserDispid::RegisterAsBrowser, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms,
-                 bNewValue);
+    Put<VT_BOOL>(*this, WebBrowserDispid::RegisterAsBrowser, bNewValue);
 }
 
 BOOL CWebBrowser::get_RegisterAsDropTarget() {
-    BOOL result = FALSE;
-    InvokeHelper(WebBrowserDispid::RegisterAsDropTarget, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
-    return result;
+    return Get<VT_BOOL>(*this, WebBrowserDispid::RegisterAsDropTarget);
 }
 
 void CWebBrowser::put_RegisterAsDropTarget(BOOL bNewValue) {
-    static const BYTE parms[] = VTS_BOOL;
-    InvokeHelper(WebBrowserDispid::RegisterAsDropTarget, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms,
-                 bNewValue);
+    Put<VT_BOOL>(*this, WebBrowserDispid::RegisterAsDropTarget, bNewValue);
 }
 
 BOOL CWebBrowser::get_TheaterMode() {
-    BOOL result = FALSE;
-    InvokeHelper(WebBrowserDispid::TheaterMode, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
-    return result;
+    return Get<VT_BOOL>(*this, WebBrowserDispid::TheaterMode);
 }
 
 void CWebBrowser::put_TheaterMode(BOOL bNewValue) {
-    static const BYTE parms[] = VTS_BOOL;
-    InvokeHelper(WebBrowserDispid::TheaterMode, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, bNewValue);
+    Put<VT_BOOL>(*this, WebBrowserDispid::TheaterMode, bNewValue);
 }
 
 BOOL CWebBrowser::get_AddressBar() {
-    BOOL result = FALSE;
-    InvokeHelper(WebBrowserDispid::AddressBar, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
-    return result;
+    return Get<VT_BOOL>(*this, WebBrowserDispid::AddressBar);
 }
 
 void CWebBrowser::put_AddressBar(BOOL bNewValue) {
-    static const BYTE parms[] = VTS_BOOL;
-    InvokeHelper(WebBrowserDispid::AddressBar, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, bNewValue);
+    Put<VT_BOOL>(*this, WebBrowserDispid::AddressBar, bNewValue);
 }
 
 BOOL CWebBrowser::get_Resizable() {
-    BOOL result = FALSE;
-    InvokeHelper(WebBrowserDispid::Resizable, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
-    return result;
+    return Get<VT_BOOL>(*this, WebBrowserDispid::Resizable);
 }
 
 void CWebBrowser::put_Resizable(BOOL bNewValue) {
-    static const BYTE parms[] = VTS_BOOL;
-    InvokeHelper(WebBrowserDispid::Resizable, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, bNewValue);
+    Put<VT_BOOL>(*this, WebBrowserDispid::Resizable, bNewValue);
 }

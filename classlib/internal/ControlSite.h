@@ -11,7 +11,11 @@
 // deletes the site. Sites live on the window thread.
 #pragma once
 
-#include "Quorvel_Zunta/classlib/Wnd.h"
+#include "Quorvel_Zunta/Export.h"
+#include "Quorvel_Zunta/platform/win32.h"
+
+class CFile;
+class CWnd;
 
 class CLASSLIB_API COleControlSite {
 public:

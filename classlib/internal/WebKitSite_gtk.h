@@ -1,6 +1,6 @@
-// Internal to the class library's GTK back end: the Web Browser control on Linux, a WebKitWebView in the
-// parent's window, answering the dispatch identifiers of the browser interface that WebKit can serve.
-// Everything else answers DISP_E_MEMBERNOTFOUND.
+// Internal to the class library's GTK back end: the site of the Web Browser control on Linux, a WebKitWebView
+// in the parent's window, with its load state and the navigations that the browser interface asks for
+// (BrowserDispatch_gtk.h answers the interface's dispatch identifiers over it).
 //
 // Ready state, as the platform numbers it: 0 before the first navigation, 1 from a navigation's start
 // (set at once by the call, so that a caller waiting for 4 never sees the previous page's 4), 3 once the
@@ -14,26 +14,18 @@
 // starts a load in it. Once WebKit finds the process unresponsive while a Stop or a navigation waits on it,
 // the control ends the process: a stopped load ends there, and a waiting navigation starts afresh in a new
 // process.
-//
-// The dispatch object is separate from the site and reference counted: a reference the host still holds
-// after the window has gone answers CO_E_OBJNOTCONNECTED.
-//
-// This header declares the control's site (CWebKitSite) and its dispatch object; WebKitSite_gtk.cpp holds
-// the site's window and its load state, WebBrowserControl_gtk.cpp the dispatch switch and what it stores.
 #pragma once
 
-#include "Quorvel_Zunta/classlib/WebBrowserDispatch.h"
+#include "classlib/internal/BrowserDispatch_gtk.h"
 #include "classlib/internal/ControlSite.h"
-#include "classlib/internal/DispatchArgs.h"
 #include "classlib/internal/GtkLayer.h"
-#include "classlib/internal/WndPlatform.h"
+#include "classlib/internal/NamedProperties.h"
 
 #include <webkit2/webkit2.h>
 
 #include <functional>
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace qz::webkit_internal {
 
@@ -44,76 +36,22 @@ enum : LONG {
     READYSTATE_COMPLETE = 4,
 };
 
-// Command identifiers and status flags of QueryStatusWB / ExecWB.
-enum : LONG {
-    OLECMDID_CUT = 11,
-    OLECMDID_COPY = 12,
-    OLECMDID_PASTE = 13,
-    OLECMDID_UNDO = 15,
-    OLECMDID_REDO = 16,
-    OLECMDID_SELECTALL = 17,
-    OLECMDID_ZOOM = 19,
-    OLECMDID_REFRESH = 22,
-    OLECMDID_STOP = 23,
-    OLECMDID_OPTICAL_ZOOM = 63,
-};
-enum : LONG { OLECMDF_SUPPORTED = 1, OLECMDF_ENABLED = 2 };
-enum : LONG { REFRESH_COMPLETELY = 3 };
-
-// The text-size steps of OLECMDID_ZOOM (smallest to largest), as zoom factors.
-const double kZoomSteps[] = {0.75, 0.875, 1.0, 1.25, 1.5};
-
-const char kControlName[] = "WebKitGTK Web View";
-
 // How long after a load's finish WebKit may tell the title before the document is asked for it.
 const guint kTitleWaitMs = 10;
 
-class CWebKitSite;
-
-class CBrowserDispatch final : public IDispatch {
-public:
-    explicit CBrowserDispatch(CWebKitSite* site) : m_refs(1), m_site(site) {}
-    virtual ~CBrowserDispatch() = default;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) {
-            return E_POINTER;
-        }
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch)) {
-            *ppv = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG refs = --m_refs;
-        if (refs == 0) {
-            delete this;
-        }
-        return refs;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) override {
-        if (!pctinfo) {
-            return E_POINTER;
-        }
-        *pctinfo = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-        return DISP_E_UNKNOWNNAME;
-    }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
-                                     EXCEPINFO*, UINT*) override;
-
-    void Detach() { m_site = nullptr; }
-
-private:
-    ULONG m_refs;
-    CWebKitSite* m_site;
+// Decorations and modes: stored, since a view has no frame of its own to show them in.
+struct BrowserModes {
+    BOOL statusBar = FALSE;
+    LONG toolBar = 0;
+    BOOL menuBar = FALSE;
+    BOOL fullScreen = FALSE;
+    BOOL theaterMode = FALSE;
+    BOOL addressBar = FALSE;
+    BOOL resizable = TRUE;
+    BOOL silent = FALSE;
+    BOOL offline = FALSE;
+    BOOL registerAsBrowser = FALSE;
+    BOOL registerAsDropTarget = TRUE;
 };
 
 class CWebKitSite final : public COleControlSite {
@@ -129,7 +67,28 @@ public:
     BOOL ShowWindow(BOOL bShow) override;
     BOOL IsWindowVisible() const override { return gtk_widget_get_visible(m_widget); }
 
-    HRESULT Invoke(DISPID id, WORD flags, DISPPARAMS* p, VARIANT* r);
+    // Navigations: each starts at once (ready state 1, busy) and ends in the load state above. An empty
+    // address is about:blank, an absolute file path its file: address; headers, when given as text, are
+    // "Name: value" lines. History is E_FAIL when there is no page in that direction.
+    HRESULT Navigate(std::string url, const VARIANT* headers);
+    HRESULT Reload(bool bypassCache);
+    HRESULT StopLoading();
+    HRESULT History(bool back);
+
+    LONG ReadyState() const { return m_readyState; }
+    bool IsBusy() const { return m_busy; }
+    const std::string& LocationURL() const { return m_location; }
+    // The page's title, as it is now (a script may change it); empty after a failed load.
+    std::string LocationName() const;
+    const std::string& StatusText() const { return m_statusText; }
+    void SetStatusText(std::string text) { m_statusText = std::move(text); }
+    // The type of the document loaded; empty after a failed load.
+    std::string MimeType() const;
+
+    // The view, for the commands of ExecWB (editing, zoom).
+    WebKitWebView* View() const { return m_view; }
+    BrowserModes& Modes() { return m_modes; }
+    dispatch_internal::CNamedProperties& Properties() { return m_properties; }
 
 private:
     static void OnDestroy(GtkWidget*, gpointer data);
@@ -189,18 +148,6 @@ private:
     // web process not answer.
     void StartLoad(std::function<void()> start);
     static void LoadWithHeaders(WebKitWebView* view, const std::string& url, const std::string& headerText);
-    HRESULT NavigateTo(std::string url, const VARIANT* headers);
-    HRESULT Reload(bool bypassCache);
-    HRESULT StopLoading();
-    HRESULT History(bool back);
-    HRESULT Position(LONG RECT::*near, LONG RECT::*far, bool isOrigin, WORD flags, DISPPARAMS* p, VARIANT* r);
-    VARIANT* FindProperty(const std::u16string& name);
-    HRESULT PutProperty(DISPPARAMS* p);
-    HRESULT GetProperty(DISPPARAMS* p, VARIANT* r);
-    static bool EditingCommand(LONG cmd, const char*& name);
-    static bool Supported(LONG cmd);
-    HRESULT ExecWB(DISPPARAMS* p);
-    std::string MimeType();
     GtkWidget* m_widget = nullptr;
     WebKitWebView* m_view = nullptr;
     HWND m_hWnd = nullptr;
@@ -223,20 +170,8 @@ private:
     std::string m_requested;
     std::string m_statusText;
 
-    // Decorations and modes: stored, since a view has no frame of its own to show them in.
-    BOOL m_statusBar = FALSE;
-    LONG m_toolBar = 0;
-    BOOL m_menuBar = FALSE;
-    BOOL m_fullScreen = FALSE;
-    BOOL m_theaterMode = FALSE;
-    BOOL m_addressBar = FALSE;
-    BOOL m_resizable = TRUE;
-    BOOL m_silent = FALSE;
-    BOOL m_offline = FALSE;
-    BOOL m_registerAsBrowser = FALSE;
-    BOOL m_registerAsDropTarget = TRUE;
-    std::vector<std::pair<std::u16string, VARIANT>> m_properties;
-    friend class CBrowserDispatch;
+    BrowserModes m_modes;
+    dispatch_internal::CNamedProperties m_properties;
 };
 
 } // namespace qz::webkit_internal

@@ -2,6 +2,7 @@
 // CWnd. Not part of the class library's interface.
 #pragma once
 
+#include "Quorvel_Zunta/classlib/Wnd.h"
 #include "classlib/internal/ControlSite.h"
 
 #include <cstdarg>
