@@ -167,6 +167,7 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
         ${_p}/platform/layer/Threads_linux.cpp
         ${_p}/platform/layer/Random_linux.cpp
         ${_p}/platform/layer/SignalMask_linux.cpp
+        ${_p}/platform/layer/SystemCalls_linux.cpp
         ${_p}/platform/layer/ThreadMessages_linux.cpp
         ${_p}/platform/layer/Version_posix.cpp
         ${_p}/platform/layer/Ole_posix.cpp)
