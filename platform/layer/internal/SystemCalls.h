@@ -6,8 +6,8 @@
 // A call through the table costs a relaxed load of the entry's pointer and an indirect call, on paths that
 // make a system call anyway; the critical section's uncontended paths make none and do not touch the table.
 // The layer makes its other calls directly: those that cannot fail where it makes them (munmap of a whole
-// mapping, clock_gettime on the monotonic clock, pthread_mutex_init without attributes) and those whose
-// failure it has no way to report (the wake-ups of sched_yield, pthread_kill of a thread it holds).
+// mapping, dlinfo of a handle that dlopen gave, sigaction of its own signal, clock_gettime on the monotonic
+// clock, pthread_mutex_init without attributes) and the exit of a thread, which has nobody to report to.
 #pragma once
 
 #include "Quorvel_Zunta/platform/win32.h"
