@@ -2,23 +2,16 @@
 
 #include "Quorvel_Zunta/classlib/Exception.h"
 
-#include <atomic>
 #include <new>
 
-namespace {
-std::atomic<AFX_ALLOC_FAULT_HOOK> g_faultHook{nullptr};
-}
-
 void* AfxAllocBytes(std::size_t nBytes) {
-    if (AFX_ALLOC_FAULT_HOOK hook = g_faultHook.load(std::memory_order_acquire)) {
-        switch (hook(nBytes)) {
-        case afxAllocReturnNull:
-            return nullptr;
-        case afxAllocThrow:
-            AfxThrowMemoryException();
-        case afxAllocSucceed:
-            break;
-        }
+    switch (qz::support_internal::AllocationFaultOutcome(nBytes)) {
+    case afxAllocReturnNull:
+        return nullptr;
+    case afxAllocThrow:
+        AfxThrowMemoryException();
+    case afxAllocSucceed:
+        break;
     }
     try {
         return ::operator new[](nBytes);
@@ -32,5 +25,5 @@ void AfxFreeBytes(void* pBlock) noexcept {
 }
 
 AFX_ALLOC_FAULT_HOOK AfxSetAllocFaultHook(AFX_ALLOC_FAULT_HOOK pfnHook) {
-    return g_faultHook.exchange(pfnHook, std::memory_order_acq_rel);
+    return qz::support_internal::SetAllocationFaultHook(pfnHook);
 }

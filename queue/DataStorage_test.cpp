@@ -352,8 +352,8 @@ TEST(DataStorage, RemoveDataKeepsOrFreesTheBuffer) {
     ExpectNext(queue, 6, 2, 6);
 }
 
-bool FailingAllocator(std::size_t) {
-    return true;
+AfxAllocOutcome FailingAllocator(std::size_t) {
+    return afxAllocReturnNull;
 }
 
 // The queue's free store fails by answering null (util/internal/Allocation.h); a refused growth,
@@ -364,8 +364,7 @@ TEST(DataStorage, FailedGrowthLeavesTheQueueAsItWas) {
         ASSERT_TRUE(Add(queue, static_cast<WORD>(i), 10, static_cast<BYTE>(i)));
     }
     const Load before = LoadOf(queue);
-    qz::support_internal::AllocationFaultHook previous =
-        qz::support_internal::SetAllocationFaultHook(&FailingAllocator);
+    AFX_ALLOC_FAULT_HOOK previous = qz::support_internal::SetAllocationFaultHook(&FailingAllocator);
     const bool added = Add(queue, 10, 10);
     qz::support_internal::SetAllocationFaultHook(previous);
     EXPECT_FALSE(added);
@@ -379,6 +378,19 @@ TEST(DataStorage, FailedGrowthLeavesTheQueueAsItWas) {
     previous = qz::support_internal::SetAllocationFaultHook(&FailingAllocator);
     EXPECT_FALSE(fresh.AddData(1, nullptr, 0));
     qz::support_internal::SetAllocationFaultHook(previous);
+    EXPECT_EQ(LoadOf(fresh), (Load{0, 0, 0}));
+}
+
+// The seam's hook may ask for an exception, which the class library's free store throws; the queue's never
+// throws, and refuses instead.
+TEST(DataStorage, AHookThatAsksForAnExceptionGetsARefusal) {
+    CDataStorage fresh;
+    AFX_ALLOC_FAULT_HOOK previous =
+        qz::support_internal::SetAllocationFaultHook([](std::size_t) { return afxAllocThrow; });
+    bool added = true;
+    EXPECT_NO_THROW(added = fresh.AddData(1, nullptr, 0));
+    qz::support_internal::SetAllocationFaultHook(previous);
+    EXPECT_FALSE(added);
     EXPECT_EQ(LoadOf(fresh), (Load{0, 0, 0}));
 }
 

@@ -337,11 +337,11 @@ public:
 TEST(ServiceThreadOnLinux, StartFailsCleanlyWhenThePlatformHasNoResources) {
     struct Case {
         const char* name;
-        QZ_FAULT fault;
-        bool flagAfter; // the run flag is set once the event exists, before the thread is tried
+        const char* failedCall; // of the layer's system calls
+        bool flagAfter;         // the run flag is set once the event exists, before the thread is tried
     };
-    for (const Case& c : {Case{"no handshake event", QZ_FAULT_CREATE_EVENT, false},
-                          Case{"no thread", QZ_FAULT_BEGIN_THREAD, true}}) {
+    for (const Case& c : {Case{"no handshake event", "pthread_cond_init", false},
+                          Case{"no thread", "pthread_create", true}}) {
         SCOPED_TRACE(c.name);
         FlagProbe worker(Start::True, Cycle::Block);
         // An ended worker whose handle is still held and whose flag is cleared: StopThread(0) during its
@@ -355,9 +355,9 @@ TEST(ServiceThreadOnLinux, StartFailsCleanlyWhenThePlatformHasNoResources) {
         const HANDLE ended = worker.GetThreadHandle();
         const LONG live = QzLiveKernelObjects();
 
-        QzInjectFault(c.fault, 1);
+        QzFailSystemCall(c.failedCall, 1);
         EXPECT_FALSE(worker.StartThead());
-        QzInjectFault(c.fault, 0);
+        QzFailSystemCall(c.failedCall, 0);
         EXPECT_EQ(worker.GetThreadID(), 0u);
         EXPECT_EQ(worker.GetThreadHandle(), nullptr);
         EXPECT_EQ(WaitForSingleObject(ended, 0), WAIT_FAILED);

@@ -6,14 +6,17 @@
 namespace qz::support_internal {
 
 namespace {
-std::atomic<AllocationFaultHook> g_faultHook{nullptr};
+std::atomic<AFX_ALLOC_FAULT_HOOK> g_faultHook{nullptr};
 } // namespace
 
+AfxAllocOutcome AllocationFaultOutcome(std::size_t nBytes) noexcept {
+    const AFX_ALLOC_FAULT_HOOK hook = g_faultHook.load(std::memory_order_acquire);
+    return hook ? hook(nBytes) : afxAllocSucceed;
+}
+
 void* TryAllocate(std::size_t nBytes) noexcept {
-    if (AllocationFaultHook hook = g_faultHook.load(std::memory_order_acquire)) {
-        if (hook(nBytes)) {
-            return nullptr;
-        }
+    if (AllocationFaultOutcome(nBytes) != afxAllocSucceed) {
+        return nullptr;
     }
     return ::operator new[](nBytes, std::nothrow);
 }
@@ -22,7 +25,7 @@ void Release(void* pBlock) noexcept {
     ::operator delete[](pBlock);
 }
 
-AllocationFaultHook SetAllocationFaultHook(AllocationFaultHook pfnHook) noexcept {
+AFX_ALLOC_FAULT_HOOK SetAllocationFaultHook(AFX_ALLOC_FAULT_HOOK pfnHook) noexcept {
     return g_faultHook.exchange(pfnHook, std::memory_order_acq_rel);
 }
 

@@ -1,10 +1,21 @@
 #include "versionreader/internal/FileSource.h"
 
+#include "versionreader/internal/FileCalls.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace qz::version_internal {
+
+namespace {
+
+int OpenFile(const char* path, int flags) {
+    return ::open(path, flags);
+}
+constexpr FileCalls kSystemCalls{&OpenFile, &::fstat, &::pread};
+
+} // namespace
 
 bool FileSource::Open(const char* path) {
     Close();
@@ -12,12 +23,13 @@ bool FileSource::Open(const char* path) {
         return false;
     }
     // Non-blocking, so that a FIFO named by the path cannot hold the call; it is no regular file anyway.
-    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const FileCalls& calls = calls_ ? *calls_ : kSystemCalls;
+    const int fd = calls.open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         return false;
     }
     struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (calls.fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
         return false;
     }
@@ -36,8 +48,9 @@ void FileSource::Close() {
 }
 
 bool FileSource::ReadFully(uint64_t offset, uint8_t* out, size_t width) const {
+    const FileCalls& calls = calls_ ? *calls_ : kSystemCalls;
     while (width > 0) {
-        const ssize_t n = pread(static_cast<int>(handle_), out, width, static_cast<off_t>(offset));
+        const ssize_t n = calls.pread(static_cast<int>(handle_), out, width, static_cast<off_t>(offset));
         if (n <= 0) {
             return false;
         }

@@ -134,12 +134,18 @@ void SoakFiles::ReadRound(FileFigures& figures) {
 }
 
 void SoakFiles::Rewrite(FileFigures& figures) {
+    std::lock_guard<std::mutex> guard(writing_);
+    if (removed_) {
+        return;
+    }
     next_ = 1 - next_;
     // On Windows a reader may hold the file: the rewrite then waits for the next turn.
     figures.changingRewrites += WriteWhole(changing_, contents_[next_]);
 }
 
 void SoakFiles::Remove() {
+    std::lock_guard<std::mutex> guard(writing_);
+    removed_ = true;
     if (!folder_.empty()) {
         std::error_code error;
         std::filesystem::remove_all(folder_, error);

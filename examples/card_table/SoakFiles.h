@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,8 @@ public:
     void ReadRound(FileFigures& figures);
     // Rewrites the changing file with the other of its two contents; runs on the writer's thread.
     void Rewrite(FileFigures& figures);
-    // Removes the folder; the watchdog calls it before it ends the process.
+    // Removes the folder, once no rewrite is under way, and ends the rewrites; the watchdog calls it before
+    // it ends the process, while the writer may still run.
     void Remove();
 
 private:
@@ -46,6 +48,8 @@ private:
     std::vector<char> contents_[2]; // what the changing file holds in turn
     std::string verdicts_[2];
     int next_ = 0;
+    std::mutex writing_;   // held by a rewrite and by the removal: no rewrite puts a file back as it goes
+    bool removed_ = false; // guarded by writing_
 };
 
 } // namespace card_platform

@@ -3,20 +3,19 @@
 // paths are in internal/SectionLock.h, which the layer's other thread files share.
 #include "platform/layer/internal/SectionLock.h"
 #include "platform/layer/internal/SpinHint.h"
+#include "platform/layer/internal/SystemCalls.h"
 #include "platform/layer/internal/Termination.h"
 #include "platform/layer/internal/ThreadIds.h"
 
 #include <cerrno>
 #include <linux/futex.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace qz::layer_internal {
 
 namespace {
 
 long Futex(LONG* address, int op, LONG value) {
-    return syscall(SYS_futex, address, op, value, nullptr, nullptr, 0);
+    return sys::futex(address, op, value, nullptr);
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 // Kernel objects of the Linux layer (Quorvel_Zunta/platform/win32api/Threads.h): the handle table, events,
-// waits and the layer's own count of live objects and fault injection. Waits use pthread mutexes and
-// condition variables on the monotonic clock.
-#include "platform/layer/internal/InjectedFaults.h"
+// waits and the layer's own count of live objects. Waits use pthread mutexes and condition variables on the
+// monotonic clock.
 #include "platform/layer/internal/KernelObjects.h"
 #include "platform/layer/internal/Termination.h"
 #include "platform/layer/internal/TestSeams.h"
@@ -70,12 +69,9 @@ HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bIniti
         SetLastError(ERROR_NOT_SUPPORTED);
         return nullptr;
     }
-    if (Fails(g_failCreateEvent)) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
     Object* event = new (std::nothrow) Object(Kind::Event, bManualReset != FALSE);
-    if (!event) {
+    if (!event || !event->Usable()) {
+        delete event;
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
@@ -168,8 +164,4 @@ BOOL WINAPI CloseHandle(HANDLE hObject) {
 
 LONG WINAPI QzLiveKernelObjects() {
     return g_liveObjects.load(std::memory_order_acquire);
-}
-
-void WINAPI QzInjectFault(QZ_FAULT fault, LONG count) {
-    (fault == QZ_FAULT_CREATE_EVENT ? g_failCreateEvent : g_failBeginThread).store(count < 0 ? 0 : count);
 }

@@ -1,4 +1,5 @@
 #include "Quorvel_Zunta/platform/win32.h"
+#include "platform/layer/internal/SystemCalls.h"
 
 #include <climits>
 #include <cstring>
@@ -39,7 +40,7 @@ HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName) {
     if (!lpLibFileName) {
         return nullptr;
     }
-    void* handle = dlopen(lpLibFileName, RTLD_NOW | RTLD_LOCAL);
+    void* handle = qz::layer_internal::sys::dlopen(lpLibFileName, RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         return nullptr;
     }
@@ -135,7 +136,7 @@ bool ModuleFileName(HMODULE base, std::string& name) {
         return true;
     }
     char self[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self);
+    const ssize_t length = qz::layer_internal::sys::readlink("/proc/self/exe", self, sizeof self);
     if (length <= 0) {
         return false;
     }

@@ -146,6 +146,9 @@ std::unordered_map<DWORD, std::shared_ptr<MessageQueue>>& Queues() {
 
 std::shared_ptr<MessageQueue> NewQueue(DWORD id) {
     auto queue = std::make_shared<MessageQueue>();
+    if (!queue->Usable()) {
+        return nullptr;
+    }
     std::lock_guard<std::mutex> guard(g_queuesLock);
     Queues()[id] = queue;
     return queue;
@@ -248,6 +251,9 @@ MessageQueue* OwnQueue() {
         try {
             const DWORD id = CurrentThreadId();
             locals.own = NewQueue(id);
+            if (!locals.own) {
+                return nullptr;
+            }
             locals.ownId = id;
         } catch (const std::bad_alloc&) {
             return nullptr;

@@ -4,9 +4,9 @@
 // How a thread is ended by force is in platform/README.md, "Forced termination"; here the thread ends in
 // EndTerminatedThread, its terminator does its exit's work in FinishThread once its phase is kEnded, and one
 // it cannot reach in time goes to a finisher (HandOverTermination).
-#include "platform/layer/internal/InjectedFaults.h"
 #include "platform/layer/internal/KernelObjects.h"
 #include "platform/layer/internal/MessageQueues.h"
+#include "platform/layer/internal/SystemCalls.h"
 #include "platform/layer/internal/Termination.h"
 #include "platform/layer/internal/ThreadIds.h"
 
@@ -112,13 +112,18 @@ ThreadStack* MapStack(size_t size) {
     if (!stack) {
         return nullptr;
     }
-    void* base =
-        mmap(nullptr, guard + size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    void* base = sys::mmap(nullptr, guard + size, PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
     if (base == MAP_FAILED) {
         delete stack;
         return nullptr;
     }
-    mprotect(base, guard, PROT_NONE);
+    // The guard splits the mapping in two, which the system refuses when the process has its most mappings.
+    if (sys::mprotect(base, guard, PROT_NONE) != 0) {
+        munmap(base, guard + size);
+        delete stack;
+        return nullptr;
+    }
     stack->base = base;
     stack->size = guard + size;
     stack->guard = guard;
@@ -259,7 +264,7 @@ void* ThreadMain(void* parameter) {
         std::lock_guard<std::mutex> guard(self->waitLock);
         self->phase.store(kExiting);
     }
-    syscall(SYS_futex, &self->phase, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+    sys::futex(&self->phase, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr);
     ThreadStack* stack = self->stack;
     t_state.self = nullptr;
     FinishThread(self);
@@ -290,7 +295,7 @@ int StartOnOwnStack(ThreadObject* thread, unsigned requested) {
         pthread_attr_setstack(&attr, static_cast<char*>(stack->base) + stack->guard,
                               stack->size - stack->guard);
         pthread_t ignored;
-        const int rc = pthread_create(&ignored, &attr, ThreadMain, thread);
+        const int rc = sys::pthread_create(&ignored, &attr, ThreadMain, thread);
         pthread_attr_destroy(&attr);
         if (rc == 0) {
             return 0;
@@ -338,7 +343,7 @@ int AwaitTermination(ThreadObject* thread, DWORD milliseconds) {
             return phase;
         }
         // The thread ends within microseconds wherever it is, and wakes this wait as it goes.
-        syscall(SYS_futex, &thread->phase, FUTEX_WAIT_PRIVATE, kRunning, &tick, nullptr, 0);
+        sys::futex(&thread->phase, FUTEX_WAIT_PRIVATE, kRunning, &tick);
         if (EnsureTerminateHandler()) {
             SendTerminateSignal(thread);
         }
@@ -373,7 +378,7 @@ bool HandOverTermination(ThreadObject* thread) {
     pthread_attr_init(&attr);
     pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
     pthread_t finisher;
-    const bool started = pthread_create(&finisher, &attr, FinishLateTermination, thread) == 0;
+    const bool started = sys::pthread_create(&finisher, &attr, FinishLateTermination, thread) == 0;
     pthread_attr_destroy(&attr);
     if (!started) {
         thread->refs.fetch_sub(1, std::memory_order_relaxed);
@@ -392,7 +397,7 @@ void EndTerminatedThread() {
     // thread, so the wake still finds it.
     ThreadObject* self = state.self;
     self->phase.store(kEnded, std::memory_order_release);
-    syscall(SYS_futex, &self->phase, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+    sys::futex(&self->phase, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr);
     ExitThisThreadOnly();
 }
 
@@ -405,12 +410,9 @@ uintptr_t _beginthreadex(void*, unsigned stack_size, unsigned(WINAPI* start_addr
         errno = EINVAL;
         return 0;
     }
-    if (Fails(g_failBeginThread)) {
-        errno = EAGAIN;
-        return 0;
-    }
     ThreadObject* thread = new (std::nothrow) ThreadObject;
-    if (!thread) {
+    if (!thread || !thread->Usable()) {
+        delete thread;
         errno = ENOMEM;
         return 0;
     }
@@ -420,8 +422,12 @@ uintptr_t _beginthreadex(void*, unsigned stack_size, unsigned(WINAPI* start_addr
     HANDLE handle = nullptr;
     try {
         thread->queue = NewQueue(thread->id);
-        handle = Insert(thread);
+        if (thread->queue) {
+            handle = Insert(thread);
+        }
     } catch (const std::bad_alloc&) {
+    }
+    if (!handle) {
         if (thread->queue) {
             CloseQueue(thread->id, *thread->queue);
         }
@@ -511,7 +517,7 @@ BOOL WINAPI TerminateThread(HANDLE hThread, DWORD dwExitCode) {
             }
             if (thread->sleepingOn) {
                 __atomic_add_fetch(thread->sleepingOn, 1, __ATOMIC_SEQ_CST);
-                syscall(SYS_futex, thread->sleepingOn, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+                sys::futex(thread->sleepingOn, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr);
             }
         }
         const int phase = AwaitTermination(thread, kTerminateWaitMilliseconds);

@@ -3,7 +3,9 @@
 // on memory and is shared with the fuzzer.
 #include "Quorvel_Zunta/platform/win32.h"
 
+#include "platform/layer/internal/SystemCalls.h"
 #include "versionreader/internal/ByteReader.h"
+#include "versionreader/internal/FileCalls.h"
 #include "versionreader/internal/FileSource.h"
 #include "versionreader/internal/ResourceLocator.h"
 #include "versionreader/internal/VersionTree.h"
@@ -14,9 +16,13 @@
 namespace {
 
 using qz::version_internal::ByteReader;
+using qz::version_internal::FileCalls;
 using qz::version_internal::FileSource;
 using qz::version_internal::ResourceLocator;
 using qz::version_internal::VersionTree;
+
+namespace sys = qz::layer_internal::sys;
+constexpr FileCalls kLayerFileCalls{&sys::open, &sys::fstat, &sys::pread};
 
 // A VS_VERSIONINFO tree is at most as long as its root's 16-bit wLength.
 constexpr uint32_t kMaxTree = 0xFFFF;
@@ -24,7 +30,7 @@ constexpr uint32_t kMaxTree = 0xFFFF;
 // Reads the version resource of a file (at most the length a tree can have). False for anything that is not
 // a readable regular file with a version resource.
 bool LoadResource(LPCSTR path, std::vector<uint8_t>& bytes) {
-    FileSource file;
+    FileSource file(&kLayerFileCalls);
     ResourceLocator::Location location;
     if (!file.Open(path) || !ResourceLocator::Find(file, location)) {
         return false;

@@ -17,11 +17,14 @@
 
 namespace qz::version_internal {
 
+struct FileCalls; // FileCalls.h: the calls a source makes on a POSIX system
+
 class FileSource final : public ByteSource {
 public:
     static constexpr size_t kPage = 4096;
 
-    FileSource() = default;
+    // On a POSIX system the source makes `calls` (null: the C library's); on Windows, always the system's.
+    explicit FileSource(const FileCalls* calls = nullptr) : calls_(calls) {}
     ~FileSource() override;
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
@@ -36,6 +39,7 @@ private:
     bool ReadFully(uint64_t offset, uint8_t* out, size_t width) const;
     void Close();
 
+    const FileCalls* calls_;
     intptr_t handle_ = -1; // a file descriptor, or a Windows file handle
     uint64_t size_ = 0;
     mutable uint8_t cache_[kPage];

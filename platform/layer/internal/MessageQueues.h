@@ -8,7 +8,8 @@
 namespace qz::layer_internal {
 
 // Message queues (ThreadMessages_linux.cpp). A thread of _beginthreadex gets its queue before it starts and
-// closes it on its way out; other threads get theirs on first use.
+// closes it on its way out; other threads get theirs on first use. NewQueue gives null when the system cannot
+// make the queue's wait, and throws std::bad_alloc when memory runs out.
 struct MessageQueue;
 std::shared_ptr<MessageQueue> NewQueue(DWORD id);
 void CloseQueue(DWORD id, MessageQueue& queue);

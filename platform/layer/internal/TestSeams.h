@@ -7,7 +7,11 @@
 // Kernel objects (events, threads) and message queues alive in the process: what a leak test compares.
 PLATFORM_API LONG WINAPI QzLiveKernelObjects();
 
-// Fault injection for tests: the next `count` calls of the given kind fail as if the system had no resources
-// left (CreateEventA: null, ERROR_NOT_ENOUGH_MEMORY; _beginthreadex: 0, errno EAGAIN). A count of 0 clears.
-enum QZ_FAULT { QZ_FAULT_CREATE_EVENT = 1, QZ_FAULT_BEGIN_THREAD = 2 };
-PLATFORM_API void WINAPI QzInjectFault(QZ_FAULT fault, LONG count);
+// Fault injection for tests: the next `count` calls that the layer makes of the named system call (an entry
+// of its table, internal/SystemCalls.h: "pthread_create", "mmap", ...) fail as the system fails them when it
+// lacks resources, and each layer call that meets such a failure gives its own failure result. A count of 0
+// clears. Returns the failures that the entry still had to give, or -1 for a name that is not in the table.
+PLATFORM_API LONG WINAPI QzFailSystemCall(LPCSTR name, LONG count);
+
+// The name of the index-th entry of that table, null past its end.
+PLATFORM_API LPCSTR WINAPI QzSystemCallName(DWORD index);

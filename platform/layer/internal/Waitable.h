@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Quorvel_Zunta/platform/win32.h"
+#include "platform/layer/internal/SystemCalls.h"
 
 #include <atomic>
 #include <cerrno>
@@ -27,7 +28,8 @@ inline timespec MonotonicNow() {
     return now;
 }
 
-// A mutex and a condition variable on the monotonic clock.
+// A mutex and a condition variable on the monotonic clock. One that the system could not make is not Usable:
+// whoever made it gives it back at once, and it is never waited on.
 class Waitable {
 public:
     Waitable() {
@@ -35,13 +37,16 @@ public:
         pthread_condattr_t attr;
         pthread_condattr_init(&attr);
         pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
-        pthread_cond_init(&cond, &attr);
+        usable_ = sys::pthread_cond_init(&cond, &attr) == 0;
         pthread_condattr_destroy(&attr);
     }
     ~Waitable() {
-        pthread_cond_destroy(&cond);
+        if (usable_) {
+            pthread_cond_destroy(&cond);
+        }
         pthread_mutex_destroy(&mutex);
     }
+    bool Usable() const { return usable_; }
     Waitable(const Waitable&) = delete;
     Waitable& operator=(const Waitable&) = delete;
 
@@ -92,6 +97,9 @@ public:
 
     pthread_mutex_t mutex;
     pthread_cond_t cond;
+
+private:
+    bool usable_;
 };
 
 } // namespace qz::layer_internal
