@@ -63,7 +63,7 @@ TEST(WindowBackend, GuiLibrariesAreMappedOnlyOnceAWindowIsMade) {
     EXPECT_EQ(frame.GetSafeHwnd(), nullptr);
 }
 
-// The probe (WindowBackendProbe_test_helper.cpp) as a process; its "name=value" lines.
+// The probe (WindowBackendProbe.cpp) as a process; its "name=value" lines.
 std::string Probe(const std::string& libraryPath, std::string& all) {
     const std::vector<std::string> arguments =
         libraryPath.empty() ? std::vector<std::string>{}

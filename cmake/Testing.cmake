@@ -57,17 +57,20 @@ if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
     file(WRITE ${CMAKE_BINARY_DIR}/CTestCustom.cmake
          "set(CTEST_CUSTOM_PRE_TEST \"${PROJECT_SOURCE_DIR}/scripts/wine-prefix.sh ${CMAKE_BINARY_DIR}\")\n")
 endif()
+# What helps the tests (shared code, the programs and modules they start) is in tests/support: the folders' tests
+# name their helpers there.
+set(QZ_TEST_SUPPORT ${PROJECT_SOURCE_DIR}/tests/support)
 # The target's files of tests/support that the folders' tests compile in: how a test starts a program and
 # collects its output (QZ_RUN_PROCESS_TEST_SOURCES), and what a test that makes windows sets up before its first
 # one (QZ_GUI_TEST_SOURCES, empty where the system's windows need nothing).
 if(WIN32)
-    set(QZ_RUN_PROCESS_TEST_SOURCES ${PROJECT_SOURCE_DIR}/tests/support/RunProcess_win32.cpp)
+    set(QZ_RUN_PROCESS_TEST_SOURCES ${QZ_TEST_SUPPORT}/RunProcess_win32.cpp)
 else()
-    set(QZ_RUN_PROCESS_TEST_SOURCES ${PROJECT_SOURCE_DIR}/tests/support/RunProcess_posix.cpp)
+    set(QZ_RUN_PROCESS_TEST_SOURCES ${QZ_TEST_SUPPORT}/RunProcess_posix.cpp)
 endif()
 set(QZ_GUI_TEST_SOURCES)
 if(QZ_WINDOW_BACKEND STREQUAL "gtk")
-    set(QZ_GUI_TEST_SOURCES ${PROJECT_SOURCE_DIR}/tests/support/GuiTestEnvironment_gtk.cpp)
+    set(QZ_GUI_TEST_SOURCES ${QZ_TEST_SUPPORT}/GuiTestEnvironment_gtk.cpp)
 endif()
 
 # qz_add_gtest(NAME SOURCES files... [LIBS targets...] [LABELS labels...])

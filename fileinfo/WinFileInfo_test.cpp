@@ -2,9 +2,9 @@
 // where the platform layer answers the version calls, and on Windows (under wine), where the system does.
 #include "Quorvel_Zunta/fileinfo/WinFileInfo.h"
 
-#include "fileinfo/WinFileInfoText_test_helper.h"
 #include "module/internal/Version.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/WinFileInfoText.h"
 
 #include <gtest/gtest.h>
 

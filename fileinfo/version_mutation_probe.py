@@ -4,7 +4,7 @@
 Makes COUNT mutants of the PE files of FOLDER that carry a version resource (deterministic for a seed), each
 with one to four changes, mostly to the fields a reader follows (headers, section table, the resource
 directories on the way to the version resource, its data entry, the lengths of the tree's nodes), and feeds
-them to version_probe (fileinfo/VersionProbe_test_helper.cpp). The probe prints OK or BAD for each file; when it dies,
+them to version_probe (tests/support/VersionProbe.cpp). The probe prints OK or BAD for each file; when it dies,
 the file it died on counts as a crash and the probe is started again after it. Reports the counts.
 
   version_mutation_probe.py --probe build/linux/bin/version_probe --folder /usr/lib/i386-linux-gnu/wine/i386-windows

@@ -1,6 +1,6 @@
 // A failed registration of the shared library: no registration object. A shared library's constructors
 // cannot refuse its load, so it stays loaded, unregistered.
-#include "module/ModuleLoad_test_helper.h"
+#include "tests/support/ModuleLoad.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // and go, its end exactly once at unload, and its runtime classes found by name while it is loaded.
 // QZ_MODULE_LOAD_NAME is what a host passes to LoadLibraryA: the DLL's file name on Windows, the shared
 // library's path elsewhere.
-#include "module/ModuleLoad_test_helper.h"
+#include "tests/support/ModuleLoad.h"
 
 #include "Quorvel_Zunta/classlib/Wnd.h"
 

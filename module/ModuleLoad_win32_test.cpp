@@ -1,5 +1,5 @@
 // A failed registration of the DLL refuses its load and creates no registration object.
-#include "module/ModuleLoad_test_helper.h"
+#include "tests/support/ModuleLoad.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 # Checks that a header's path says whether a host may include it. include/ holds the umbrella header
 # Quorvel_Zunta.h and the folder Quorvel_Zunta/ and nothing else, and no internal/ folder; every other header of
-# the library's folders lies in an internal/ folder or is a test helper (*_test_helper.h). The folders of
-# programs (tools, bench, fuzz, tests, examples, docs) hold no library headers.
+# the library's folders lies in an internal/ folder. The folders of programs (tools, bench, fuzz, tests,
+# examples, docs) hold no library headers.
 cmake_minimum_required(VERSION 3.25)
 
 file(GLOB top RELATIVE ${SOURCE_DIR}/include ${SOURCE_DIR}/include/*)
 list(SORT top)
 set(problems)
 if(NOT top STREQUAL "Quorvel_Zunta;Quorvel_Zunta.h")
-    list(APPEND problems "include/ holds ${top}: a host's include path would see more than Quorvel_Zunta.h and Quorvel_Zunta/")
+    list(APPEND problems "include/ holds ${top}: a host would see more than Quorvel_Zunta.h and Quorvel_Zunta/")
 endif()
 file(GLOB_RECURSE headers RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h)
 set(public 0)
@@ -20,7 +20,7 @@ foreach(header IN LISTS headers)
         if(header MATCHES "/internal/")
             list(APPEND problems "${header}: installed but under internal/")
         endif()
-    elseif(NOT header MATCHES "/internal/" AND NOT header MATCHES "_test_helper\\.h$")
+    elseif(NOT header MATCHES "/internal/")
         list(APPEND problems "${header}: outside include/, but not in an internal/ folder")
     endif()
 endforeach()

@@ -4,7 +4,7 @@
 #include "Quorvel_Zunta/threading/ServiceThread.h"
 #include "platform/layer/internal/TestSeams.h"
 
-#include "threading/ServiceThread_test_helper.h"
+#include "tests/support/ServiceThreadWorkers.h"
 
 #include <gtest/gtest.h>
 

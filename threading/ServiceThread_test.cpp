@@ -1,7 +1,7 @@
 #include "Quorvel_Zunta/threading/ServiceThread.h"
-#include "threading/VirtualSlot_test_helper.h"
+#include "tests/support/VirtualSlot.h"
 
-#include "threading/ServiceThread_test_helper.h"
+#include "tests/support/ServiceThreadWorkers.h"
 
 #include <gtest/gtest.h>
 

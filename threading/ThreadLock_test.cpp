@@ -1,5 +1,5 @@
 #include "Quorvel_Zunta/threading/ThreadLock.h"
-#include "threading/VirtualSlot_test_helper.h"
+#include "tests/support/VirtualSlot.h"
 
 #include <gtest/gtest.h>
 

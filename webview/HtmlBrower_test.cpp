@@ -3,7 +3,7 @@
 #include "Quorvel_Zunta/classlib/WebBrowserDispatch.h"
 #include "Quorvel_Zunta/webview/HtmlBrower.h"
 
-#include "webview/RecordingControl_test_helper.h"
+#include "tests/support/RecordingControl.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include "Quorvel_Zunta/classlib/WebBrowserDispatch.h"
 #include "Quorvel_Zunta/webview/HtmlBrower.h"
 #include "Quorvel_Zunta/webview/WebBrowser.h"
-#include "webview/LocalHttpServer_test_helper.h"
+#include "tests/support/LocalHttpServer.h"
 
-#include "webview/DispatchCode_test_helper.h"
+#include "tests/support/DispatchCode.h"
 
 #include <gtest/gtest.h>
 

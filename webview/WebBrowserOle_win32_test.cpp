@@ -6,7 +6,7 @@
 #include "Quorvel_Zunta/webview/HtmlBrower.h"
 #include "Quorvel_Zunta/webview/WebBrowser.h"
 
-#include "webview/DispatchCode_test_helper.h"
+#include "tests/support/DispatchCode.h"
 
 #include <gtest/gtest.h>
 

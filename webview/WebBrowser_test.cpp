@@ -3,11 +3,11 @@
 // control, throw the dispatch exception. Also the two Create operations and the runtime class.
 #include "Quorvel_Zunta/webview/WebBrowser.h"
 
-#include "webview/DispatchCode_test_helper.h"
+#include "tests/support/DispatchCode.h"
 
 #include "Quorvel_Zunta/classlib/Exception.h"
 #include "Quorvel_Zunta/classlib/WebBrowserDispatch.h"
-#include "webview/RecordingControl_test_helper.h"
+#include "tests/support/RecordingControl.h"
 
 #include <gtest/gtest.h>
 

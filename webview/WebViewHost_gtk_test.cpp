@@ -1,8 +1,8 @@
 // What a host keeps after the HTML view has shown pages: its locale and number formatting, and a home folder
-// without the browser's files. The host is the probe (WebViewHostProbe_gtk_test_helper.cpp), a process of its
+// without the browser's files. The host is the probe (WebViewHostProbe_gtk.cpp), a process of its
 // own in the environment each test sets; it makes windows, so it needs a display (xvfb-run).
+#include "tests/support/LocalHttpServer.h"
 #include "tests/support/RunProcess.h"
-#include "webview/LocalHttpServer_test_helper.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "webview/RecordingControl_test_helper.h"
+#include "tests/support/RecordingControl.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "fileinfo/WinFileInfoText_test_helper.h"
+#include "tests/support/WinFileInfoText.h"
 
 #include "Quorvel_Zunta/platform/win32.h"
 

@@ -1,4 +1,4 @@
-#include "webview/LocalHttpServer_test_helper.h"
+#include "tests/support/LocalHttpServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
