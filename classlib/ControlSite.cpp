@@ -1,7 +1,5 @@
 #include "classlib/internal/ControlSite.h"
 
-#include "Quorvel_Zunta/classlib/Wnd.h"
-
 #include <mutex>
 #include <vector>
 
@@ -81,7 +79,7 @@ COleControlSite::COleControlSite(CWnd* pWndOwner) : m_pWndOwner(pWndOwner) {}
 COleControlSite::~COleControlSite() = default;
 
 void COleControlSite::NotifyWindowGone() {
-    if (m_pWndOwner) {
-        m_pWndOwner->OnWindowGone(); // deletes this site
+    if (m_pWndOwner && m_pfnWindowGone) {
+        m_pfnWindowGone(m_pWndOwner); // deletes this site
     }
 }

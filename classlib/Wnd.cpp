@@ -60,6 +60,7 @@ BOOL CWnd::CreateControl(REFCLSID clsid, LPCTSTR pszWindowName, DWORD dwStyle, c
         return FALSE;
     }
     m_pCtrlSite = site;
+    site->SetWindowGoneCall([](CWnd* pOwner) { pOwner->OnWindowGone(); });
     m_hWnd = site->GetWindow();
     m_pParentWnd = pParentWnd;
     m_nID = nID;

@@ -38,12 +38,21 @@ public:
 
     CWnd* GetOwner() const { return m_pWndOwner; }
 
+    // How the site tells its owner that the control's window has gone: set by the owner once it holds the
+    // site, so that the site needs nothing of CWnd.
+    using WindowGoneCall = void (*)(CWnd* pWndOwner);
+    void SetWindowGoneCall(WindowGoneCall pfnGone) { m_pfnWindowGone = pfnGone; }
+
 protected:
     // The control's window has been destroyed by someone else (its parent went): the owner detaches and
-    // deletes this site. Nothing of the site may be used after the call.
+    // deletes this site. Nothing of the site may be used after the call. Before the owner holds the site
+    // (while the factory makes it) the call does nothing.
     void NotifyWindowGone();
 
     CWnd* m_pWndOwner;
+
+private:
+    WindowGoneCall m_pfnWindowGone = nullptr;
 };
 
 // What CWnd::CreateControl received, for the factory.
