@@ -1,5 +1,5 @@
 // The corpus of the file-version benchmarks: every PE file of wine's 32-bit library folder (QZ_WINE_MODULES,
-// from cmake/TargetSources.cmake: the benchmarks are built where the target has the wine reference), sorted,
+// from cmake/Targets.cmake: the benchmarks are built where the target has the wine reference), sorted,
 // read once.
 #pragma once
 

@@ -22,7 +22,7 @@ namespace {
 
 // The back end's file, in the module folder beside the class library's own file: the build tree and the
 // installed packages lay the two out alike. Not the library folder itself, where every shared object is a
-// public library for the loader. A target built without a back end (cmake/TargetSources.cmake) has none to
+// public library for the loader. A target built without a back end (cmake/Targets.cmake) has none to
 // look for: every window call answers as when the file is missing.
 #if defined(QZ_WINDOW_BACKEND_FILE)
 const char kBackendFile[] = QZ_WINDOW_BACKEND_FILE;

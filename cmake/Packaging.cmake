@@ -28,7 +28,7 @@ if(QZ_PACKAGE_KIND STREQUAL "zip")
 elseif(QZ_PACKAGE_KIND STREQUAL "deb")
     set(CPACK_GENERATOR DEB)
     set(CPACK_DEB_COMPONENT_INSTALL ON)
-    # A build without the window back end (cmake/TargetSources.cmake) has no package of it.
+    # A build without the window back end (cmake/Targets.cmake) has no package of it.
     if(QZ_WINDOW_BACKEND STREQUAL "gtk")
         set(CPACK_COMPONENTS_ALL Runtime WindowBackend Tool Development)
     else()

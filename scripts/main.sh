@@ -38,7 +38,7 @@ show() {
     "$@" || echo "(exit status $?)"
 }
 
-# The real modules a tree's tool is shown on (cmake/TargetSources.cmake, QZ_SAMPLE_MODULES): a handful of
+# The real modules a tree's tool is shown on (cmake/Targets.cmake, QZ_SAMPLE_MODULES): a handful of
 # wine's, or of the tree's version fixtures.
 sample_modules() {
     local folder

@@ -41,7 +41,7 @@ trap 'rm -rf "$log_dir"' EXIT
 # tree's wine prefix before any test starts (CTEST_CUSTOM_PRE_TEST, cmake/Testing.cmake), so nothing runs
 # between the build and the tests here. Window tests need a display: xvfb-run gives each configuration its
 # own, around the whole workflow since the test step runs inside it; the arm64 build makes no window
-# (cmake/TargetSources.cmake). The step that failed is the last one the workflow announced. The workflow exits
+# (cmake/Targets.cmake). The step that failed is the last one the workflow announced. The workflow exits
 # 0 when its ctest is killed by a signal, so the test step has passed only when ctest's own summary says so.
 run_preset() {
     local preset=$1 log=$log_dir/$1.log

@@ -25,7 +25,7 @@ namespace {
 
 constexpr LONG kReadyStateComplete = 4;
 
-// Whether this build makes windows at all (cmake/TargetSources.cmake: QZ_MAKES_WINDOWS).
+// Whether this build makes windows at all (cmake/Targets.cmake: QZ_MAKES_WINDOWS).
 #if QZ_TOOL_MAKES_WINDOWS
 constexpr bool kMakesWindows = true;
 #else

@@ -1,6 +1,6 @@
 // The view's picture on Linux: the GTK module (ViewPicture_gtk.cpp) is loaded from the folder of the
 // library's file the first time a picture is asked for. A build without the window back end has no such
-// module (cmake/TargetSources.cmake): the picture is refused with that reason.
+// module (cmake/Targets.cmake): the picture is refused with that reason.
 #include "tools/ViewPicture.h"
 
 #include "tools/ToolPlatform.h"

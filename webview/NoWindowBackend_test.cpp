@@ -1,4 +1,4 @@
-// A build without a window back end (cmake/TargetSources.cmake: a cross-built Linux target): no window can be
+// A build without a window back end (cmake/Targets.cmake: a cross-built Linux target): no window can be
 // made, and everything that needs one fails cleanly instead of crashing or pretending: Create refuses, the
 // browser control cannot be created, a browser without its control throws the dispatch exception, and the
 // message pump still waits for its condition and takes a quit request.

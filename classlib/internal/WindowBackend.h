@@ -1,5 +1,5 @@
 // Internal (Linux): the window back end, a module of its own in the module folder beside the class library's
-// file (QZ_MODULE_FOLDER, cmake/TargetSources.cmake). It holds the code over GTK 3 and WebKitGTK
+// file (QZ_MODULE_FOLDER, cmake/Targets.cmake). It holds the code over GTK 3 and WebKitGTK
 // (classlib/CMakeLists.txt: the windows in Wnd_gtk.cpp, the browser control in WebKitSite_gtk.cpp and the
 // files of its dispatch, commands and properties, its factory in WebBrowserControl_gtk.cpp, the arguments of
 // its dispatch calls in DispatchArgs.cpp, and this table's entry point in WindowBackend_gtk.cpp), so that a

@@ -69,7 +69,7 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
 
 else()
     message(FATAL_ERROR "No port of Quorvel_Zunta to ${CMAKE_SYSTEM_NAME}: see platform/PORTING.md for what a "
-                        "new target states, and cmake/TargetSources.cmake for where it goes.")
+                        "new target states, and cmake/Targets.cmake for where it goes.")
 endif()
 
 if(NOT QZ_WINDOW_BACKEND MATCHES "^(win32|gtk|none)$")
