@@ -371,13 +371,9 @@ private:
         return idle;
     }
 
-    // Reads every producer's `published`; what the last pass saw becomes safe. Gives back the credits of the
-    // messages taken since it last did, once they make a batch or when nothing is waiting. True when a
-    // message is waiting to be taken.
+    // Reads every producer's `published`; what the last pass saw becomes safe. True when a message is
+    // waiting to be taken; when none is, gives back the credits of those taken since it last did.
     bool Pass() {
-        if (m_unreturned >= kCreditBatch) {
-            GiveBackCredits();
-        }
         const size_t producers = m_producers.load(std::memory_order_acquire);
         for (size_t p = 0; p < producers; ++p) {
             Cursor& cursor = m_cursors[p];
@@ -429,7 +425,9 @@ private:
             m_heap[0] = m_heap[--m_heapSize];
         }
         SiftDown();
-        ++m_unreturned;
+        if (++m_unreturned == kCreditBatch) {
+            GiveBackCredits();
+        }
         return true;
     }
 
