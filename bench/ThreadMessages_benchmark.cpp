@@ -265,6 +265,19 @@ private:
     DWORD m_lastTime = 0;
 };
 
+// timestamp_order with one rule in another form, to show what that rule costs: the wake-up's barrier on
+// every post (a seq_cst store) rather than membarrier on the reader's side; stamps from CLOCK_MONOTONIC
+// rather than the CPU's counter; stamps from one shared counter, the fallback where the clock is too coarse.
+struct TimestampOrderFenced : qzbench::TimestampOrder {
+    TimestampOrderFenced() : TimestampOrder(qzbench::BestStampSource(), false) {}
+};
+struct TimestampOrderMonotonic : qzbench::TimestampOrder {
+    TimestampOrderMonotonic() : TimestampOrder(qzbench::StampSource::Monotonic) {}
+};
+struct TimestampOrderSharedStamp : qzbench::TimestampOrder {
+    TimestampOrderSharedStamp() : TimestampOrder(qzbench::StampSource::Shared) {}
+};
+
 template <class Queue>
 void Producers(benchmark::State& state) {
     const int producers = static_cast<int>(state.range(0));
@@ -282,7 +295,7 @@ void Producers(benchmark::State& state) {
     state.counters["refused"] =
         benchmark::Counter(static_cast<double>(qzbench::g_refusedPosts.load() - refusedBefore),
                            benchmark::Counter::kAvgIterations);
-    if constexpr (std::is_same_v<Queue, qzbench::TimestampOrder>) {
+    if constexpr (std::is_base_of_v<qzbench::TimestampOrder, Queue>) {
         state.counters["refused_idle"] =
             benchmark::Counter(static_cast<double>(qzbench::g_refusedWhileIdle.load() - refusedIdleBefore),
                                benchmark::Counter::kAvgIterations);
@@ -379,6 +392,15 @@ BENCHMARK_TEMPLATE(Producers, TicketRingRules)->Name("Producers/ticket_ring_rule
 BENCHMARK_TEMPLATE(Producers, qzbench::TimestampOrder)
     ->Name("Producers/timestamp_order")
     ->Apply(ThreadCounts);
+BENCHMARK_TEMPLATE(Producers, TimestampOrderFenced)
+    ->Name("Producers/timestamp_order_fenced")
+    ->Apply(ThreadCounts);
+BENCHMARK_TEMPLATE(Producers, TimestampOrderMonotonic)
+    ->Name("Producers/timestamp_order_monotonic")
+    ->Apply(ThreadCounts);
+BENCHMARK_TEMPLATE(Producers, TimestampOrderSharedStamp)
+    ->Name("Producers/timestamp_order_shared_stamp")
+    ->Apply(ThreadCounts);
 
 // One round an iteration: its time is the round's median latency.
 void WakeRun(benchmark::internal::Benchmark* benchmark) {
@@ -390,3 +412,4 @@ BENCHMARK_TEMPLATE(Wake, qzbench::CondVarQueue)->Name("Wake/mutex+condvar_queue"
 BENCHMARK_TEMPLATE(Wake, qzbench::BatchCondVarQueue<false>)->Name("Wake/condvar_batch")->Apply(WakeRun);
 BENCHMARK_TEMPLATE(Wake, MoodycamelQueue<false>)->Name("Wake/moodycamel")->Apply(WakeRun);
 BENCHMARK_TEMPLATE(Wake, qzbench::TimestampOrder)->Name("Wake/timestamp_order")->Apply(WakeRun);
+BENCHMARK_TEMPLATE(Wake, TimestampOrderFenced)->Name("Wake/timestamp_order_fenced")->Apply(WakeRun);

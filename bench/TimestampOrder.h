@@ -10,8 +10,9 @@
 //  - The quota: a post is refused while kQuota messages are queued, and never accepted beyond it. Credits
 //    stand for room in the queue; a producer draws them in batches of kCreditBatch from one shared count,
 //    and the reader gives back those of the messages it has taken in batches too. A post may therefore be
-//    refused with fewer than kQuota queued, while credits sit idle in other producers' hands or in the
-//    reader's: refused_idle counts those refusals.
+//    refused with fewer than kQuota queued, while credits sit idle in other producers' hands (at most
+//    kCreditBatch each) or in the reader's (fewer than kCreditBatch): refused_idle counts the refusals
+//    while a producer held some.
 //  - A coarse time (milliseconds, as the thread queue's MSG::time) that never goes back in the order taken.
 //  - A reader that looks a while, then sleeps on a futex, and is woken by the post that finds it asleep.
 //
@@ -25,7 +26,9 @@
 //      of the pass after the one that saw x comes after that acquire: when x is safe, z has been seen.
 //  (2) z's stamp is read before z's release and x's stamp after the synchronisation that orders the two
 //      posts, on a clock that is monotonic across processors: stamp(z) <= stamp(x). The clock must also be
-//      fine enough that it advances across such a chain (see StampSource), so stamp(z) < stamp(x).
+//      fine enough that it advances across such a chain (see StampSource), so stamp(z) < stamp(x). Stamps
+//      from the shared counter are strictly ordered by happens-before without that (coherence of its
+//      modification order).
 //  (3) So when x is the smallest stamp among the messages seen and not yet taken, every z before it has been
 //      taken already. The producer's own messages come out in its order, as its buffer is FIFO.
 // The memory orders: release/acquire on `published` (slot contents and (1)); acquire on the producer count
@@ -229,8 +232,8 @@ public:
             m_buffer->idleCredits.store(m_credits, std::memory_order_relaxed);
             if (m_queue.m_asymmetric) {
                 m_buffer->published.store(++m_posted, std::memory_order_release);
-                std::atomic_signal_fence(
-                    std::memory_order_seq_cst); // the reader's membarrier makes it a fence
+                // The reader's membarrier makes this a fence.
+                std::atomic_signal_fence(std::memory_order_seq_cst);
             } else {
                 m_buffer->published.store(++m_posted, std::memory_order_seq_cst);
             }
