@@ -277,6 +277,13 @@ struct TimestampOrderMonotonic : qzbench::TimestampOrder {
 struct TimestampOrderSharedStamp : qzbench::TimestampOrder {
     TimestampOrderSharedStamp() : TimestampOrder(qzbench::StampSource::Shared) {}
 };
+// And credits drawn in batches that shrink as the queue fills: refusals while credits sit idle elsewhere
+// become rare.
+struct TimestampOrderTightQuota : qzbench::TimestampOrder {
+    TimestampOrderTightQuota()
+        : TimestampOrder(qzbench::BestStampSource(), qzbench::timestamp_order_detail::CanBarrierEveryThread(),
+                         Credits::ShrinkingBatches) {}
+};
 
 template <class Queue>
 void Producers(benchmark::State& state) {
@@ -400,6 +407,9 @@ BENCHMARK_TEMPLATE(Producers, TimestampOrderMonotonic)
     ->Apply(ThreadCounts);
 BENCHMARK_TEMPLATE(Producers, TimestampOrderSharedStamp)
     ->Name("Producers/timestamp_order_shared_stamp")
+    ->Apply(ThreadCounts);
+BENCHMARK_TEMPLATE(Producers, TimestampOrderTightQuota)
+    ->Name("Producers/timestamp_order_tight_quota")
     ->Apply(ThreadCounts);
 
 // One round an iteration: its time is the round's median latency.

@@ -8,11 +8,11 @@
 //    know that through some synchronisation between the two threads, which makes it happen-before in the
 //    C++ sense) is taken after it. Posts that overlap may come out in either order.
 //  - The quota: a post is refused while kQuota messages are queued, and never accepted beyond it. Credits
-//    stand for room in the queue; a producer draws them in batches of kCreditBatch from one shared count,
-//    and the reader gives back those of the messages it has taken in batches too. A post may therefore be
-//    refused with fewer than kQuota queued, while credits sit idle in other producers' hands (at most
-//    kCreditBatch each) or in the reader's (fewer than kCreditBatch): refused_idle counts the refusals
-//    while a producer held some.
+//    stand for room in the queue; a producer draws them in batches from one shared count (Credits), and
+//    the reader gives back those of the messages it has taken in batches too. A post may therefore be refused
+//    with fewer than kQuota queued, while credits sit idle in other producers' hands (at most kCreditBatch
+//    each) or in the reader's (fewer than kCreditBatch): refused_idle counts the refusals while a producer
+//    held some.
 //  - A coarse time (milliseconds, as the thread queue's MSG::time) that never goes back in the order taken.
 //  - A reader that looks a while, then sleeps on a futex, and is woken by the post that finds it asleep.
 //
@@ -174,10 +174,17 @@ class TimestampOrder {
 public:
     static constexpr size_t kMaxProducers = 128;
     static constexpr uint32_t kCreditBatch = 32;
+    // How a producer draws credits: kCreditBatch at a time; or as many while the queue has room for many,
+    // and at most 1/kCreditSpread of those left as it fills, so that few sit idle in producers' hands when
+    // it is nearly full (but near the quota nearly every post draws from the shared count).
+    enum class Credits { Batches, ShrinkingBatches };
+    static constexpr uint32_t kCreditSpread = 64;
 
     explicit TimestampOrder(StampSource source = BestStampSource(),
-                            bool asymmetric = timestamp_order_detail::CanBarrierEveryThread())
-        : m_source(source), m_asymmetric(asymmetric) {}
+                            bool asymmetric = timestamp_order_detail::CanBarrierEveryThread(),
+                            Credits credits = Credits::Batches)
+        : m_source(source), m_asymmetric(asymmetric && timestamp_order_detail::CanBarrierEveryThread()),
+          m_credits(credits) {}
     TimestampOrder(const TimestampOrder&) = delete;
     TimestampOrder& operator=(const TimestampOrder&) = delete;
 
@@ -261,6 +268,7 @@ public:
     private:
         bool Draw() {
             uint32_t available = m_queue.m_available.load(std::memory_order_relaxed);
+            uint32_t batch = 0;
             do {
                 if (available == 0) {
                     if (m_queue.IdleCredits() != 0) {
@@ -268,9 +276,12 @@ public:
                     }
                     return false;
                 }
-            } while (!m_queue.m_available.compare_exchange_weak(
-                available, available - std::min(available, kCreditBatch), std::memory_order_acq_rel));
-            m_credits = std::min(available, kCreditBatch);
+                batch = m_queue.m_credits == Credits::Batches
+                            ? std::min(available, kCreditBatch)
+                            : std::clamp(available / kCreditSpread, 1u, kCreditBatch);
+            } while (!m_queue.m_available.compare_exchange_weak(available, available - batch,
+                                                                std::memory_order_acq_rel));
+            m_credits = batch;
             return true;
         }
 
@@ -470,6 +481,7 @@ private:
     const StampSource m_source;
     // The wake-up's barrier: on the reader's side only, through membarrier, rather than on every post.
     const bool m_asymmetric;
+    const Credits m_credits;
     std::unique_ptr<Buffer> m_buffers[kMaxProducers];
     // Shared by the producers: registration once each, credits once every kCreditBatch posts, the sequence
     // on every post with StampSource::Shared only.

@@ -82,50 +82,55 @@ TEST(MessageChains, CatchAQueueThatKeepsAnOrderPerProducerOnly) {
     EXPECT_GT(outOfOrder, 0);
 }
 
-// 10,000 messages queued and no more, from one producer or from many; the reader's takes make room again.
+// 10,000 messages queued and no more, from one producer or from many, however credits are drawn; the reader's
+// takes make room again.
 TEST(TimestampOrder, QueueHoldsTenThousandMessages) {
-    TimestampOrder queue;
-    std::vector<long> accepted(4, 0);
-    std::vector<std::thread> producers;
-    for (size_t p = 0; p < accepted.size(); ++p) {
-        producers.emplace_back([&, p] {
-            TimestampOrder::Sender sender(queue);
-            while (sender.TryPost(static_cast<WPARAM>(p) << 24 | static_cast<WPARAM>(accepted[p])) ==
-                   TimestampOrder::Result::Accepted) {
-                ++accepted[p];
-            }
-            EXPECT_EQ(sender.TryPost(0), TimestampOrder::Result::Refused);
-        });
-    }
-    for (std::thread& producer : producers) {
-        producer.join();
-    }
-    long total = 0;
-    for (long count : accepted) {
-        total += count;
-    }
-    EXPECT_EQ(total, 10000);
+    for (const TimestampOrder::Credits credits :
+         {TimestampOrder::Credits::Batches, TimestampOrder::Credits::ShrinkingBatches}) {
+        SCOPED_TRACE(static_cast<int>(credits));
+        TimestampOrder queue(qzbench::BestStampSource(), true, credits);
+        std::vector<long> accepted(4, 0);
+        std::vector<std::thread> producers;
+        for (size_t p = 0; p < accepted.size(); ++p) {
+            producers.emplace_back([&, p] {
+                TimestampOrder::Sender sender(queue);
+                while (sender.TryPost(static_cast<WPARAM>(p) << 24 | static_cast<WPARAM>(accepted[p])) ==
+                       TimestampOrder::Result::Accepted) {
+                    ++accepted[p];
+                }
+                EXPECT_EQ(sender.TryPost(0), TimestampOrder::Result::Refused);
+            });
+        }
+        for (std::thread& producer : producers) {
+            producer.join();
+        }
+        long total = 0;
+        for (long count : accepted) {
+            total += count;
+        }
+        EXPECT_EQ(total, 10000);
 
-    TimestampOrder::Sender sender(queue);
-    EXPECT_EQ(sender.TryPost(0), TimestampOrder::Result::Refused);
-    std::vector<long> next(accepted.size(), 0);
-    DWORD lastTime = 0;
-    for (long taken = 0; taken < total; ++taken) {
+        TimestampOrder::Sender sender(queue);
+        EXPECT_EQ(sender.TryPost(0), TimestampOrder::Result::Refused);
+        std::vector<long> next(accepted.size(), 0);
+        DWORD lastTime = 0;
+        for (long taken = 0; taken < total; ++taken) {
+            WPARAM value = 0;
+            DWORD time = 0;
+            ASSERT_TRUE(queue.Take(&value, &time));
+            const size_t producer = value >> 24;
+            ASSERT_LT(producer, next.size());
+            EXPECT_EQ(static_cast<long>(value & 0xFFFFFFu), next[producer]++);
+            EXPECT_GE(static_cast<LONG>(time - lastTime), 0) << taken;
+            lastTime = time;
+        }
+        EXPECT_EQ(next, accepted);
+        // Nothing beyond them was queued: the next post is the next message taken.
+        EXPECT_EQ(sender.TryPost(77), TimestampOrder::Result::Accepted);
         WPARAM value = 0;
-        DWORD time = 0;
-        ASSERT_TRUE(queue.Take(&value, &time));
-        const size_t producer = value >> 24;
-        ASSERT_LT(producer, next.size());
-        EXPECT_EQ(static_cast<long>(value & 0xFFFFFFu), next[producer]++);
-        EXPECT_GE(static_cast<LONG>(time - lastTime), 0) << taken;
-        lastTime = time;
+        ASSERT_TRUE(queue.Take(&value));
+        EXPECT_EQ(value, 77u);
     }
-    EXPECT_EQ(next, accepted);
-    // Nothing beyond them was queued: the next post is the next message taken.
-    EXPECT_EQ(sender.TryPost(77), TimestampOrder::Result::Accepted);
-    WPARAM value = 0;
-    ASSERT_TRUE(queue.Take(&value));
-    EXPECT_EQ(value, 77u);
 }
 
 // One producer at the quota gets room back once the reader has taken a batch of credits' worth.

@@ -13,8 +13,11 @@
 // itself).
 #pragma once
 
+#include "Quorvel_Zunta/platform/win32.h"
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
