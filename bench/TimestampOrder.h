@@ -38,11 +38,26 @@
 // (m_asymmetric) membarrier on the reader's side standing for the producer's; acq_rel on the credit count,
 // so that a producer that draws a credit sees the slot it will write read by the reader. Relaxed elsewhere.
 //
-// What each rule costs a post: the stamp (a counter read, tens of cycles), the wake-up's full barrier where
-// membarrier is missing (seq_cst costs a locked instruction that waits for the producer's line: at 1 and 4
-// producers, 4 and 2 times the time of a post without it), one shared atomic operation every kCreditBatch
-// posts for the quota, and on the reader's side a stamp merge over the producers with messages waiting,
-// besides a pass over every producer's line. bench/ThreadMessages_benchmark.cpp measures it.
+// What each rule costs, from ThreadMessages_benchmark: Producers at 1 to 15 producers, three runs on 15 CPUs
+// and one under taskset -c 0,1, each five repetitions interleaved, on a machine that other jobs shared (so
+// the runs differ). Figures are the median over a run's repetitions of moodycamel's time / this one's
+// (above 1, faster than moodycamel); the variants change one rule's form (ThreadMessages_benchmark.cpp).
+//  - Every rule, as here: at 1-4 producers 1.4-2.8 in every run; at 5-15, 1.1-2.0 in two runs and 0.83-1.17
+//    in the third. On 2 CPUs 1.1-1.7 at 1-4 producers, 0.54-0.86 at 5-15.
+//  - The order costs the stamp (rdtscp takes 17 ns on this machine's virtual CPUs, CLOCK_MONOTONIC 21 ns:
+//    _monotonic is within the noise of this form), two passes before a message is taken, and the reader's
+//    merge: with many producers the reader is the bound and the queue runs at its quota. Stamps from one
+//    shared counter instead (_shared_stamp, the fallback) are faster on 2 CPUs (1.0-5.1 at every count) and
+//    at 1 producer, slower at 2-6 producers on 15 CPUs (0.89-1.7 against 1.1-2.8), about even from 7 up.
+//  - The wake-up rule costs a post nothing with membarrier; with a seq_cst store on every post instead
+//    (_fenced) the ratio falls to 0.5-0.8 at 1-2 producers and by 13-30% at 11-15 (0.61-1.16). The
+//    wake-up latency (Wake) was within the runs' noise of the thread queue's: p50 22-27 us against 22-28
+//    us, p99 52-66 us against 52-71 us, in five runs (one outlier at 278 us).
+//  - The quota costs one shared operation every kCreditBatch posts, but a post is refused while others hold
+//    idle credits: in a flood (4 producers and more) 70-97% of the refusals, each with the queue at least
+//    kQuota - kCreditBatch x producers - kCreditBatch full. Batches that shrink as the queue fills
+//    (_tight_quota) make those rare (1-11% of 10-50 times fewer refusals) and cost 20-45% of the throughput
+//    at 7-15 producers, as every post near the quota then draws from the shared count.
 #pragma once
 
 #include "bench/Contention.h"
@@ -66,7 +81,9 @@ namespace qzbench {
 // Where a post's stamp comes from, chosen once for the process by BestStampSource.
 enum class StampSource {
     // The CPU's own counter (rdtscp on x86-64), where the kernel's clocksource is that counter: its
-    // monotonicity across processors is then the kernel's promise.
+    // monotonicity across processors is then the kernel's promise. aarch64's (cntvct_el0) is not read
+    // directly: ordering its read after an acquire load takes more than an isb, and no board was at hand
+    // to check it; the vDSO's CLOCK_MONOTONIC reads it there.
     Counter,
     // CLOCK_MONOTONIC through the vDSO.
     Monotonic,
