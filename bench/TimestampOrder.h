@@ -56,7 +56,7 @@
 //  - The quota costs one shared operation every kCreditBatch posts, but a post is refused while others hold
 //    idle credits: in a flood (4 producers and more) 70-97% of the refusals, each with the queue at least
 //    kQuota - kCreditBatch x producers - kCreditBatch full. Batches that shrink as the queue fills
-//    (_tight_quota) make those rare (1-11% of 10-50 times fewer refusals) and cost 20-45% of the throughput
+//    (_tight_quota) make those rare (1-11% of 6-150 times fewer refusals) and cost 20-45% of the throughput
 //    at 7-15 producers, as every post near the quota then draws from the shared count.
 #pragma once
 

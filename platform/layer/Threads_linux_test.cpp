@@ -662,7 +662,14 @@ TEST(LayerMessages, PostersEndedByForceLeaveNothingHalfDone) {
             ASSERT_EQ(WaitForSingleObject(threads[p], 0), WAIT_OBJECT_0);
             CloseHandle(threads[p]);
         }
-        EXPECT_TRUE(PostThreadMessageA(reader, WM_QUIT, 0, 0));
+        // The posters may have left the queue at its quota: the reader makes room.
+        BOOL quit = FALSE;
+        DWORD error = 0;
+        while (!(quit = PostThreadMessageA(reader, WM_QUIT, 0, 0)) &&
+               (error = GetLastError()) == ERROR_NOT_ENOUGH_QUOTA) {
+            std::this_thread::yield();
+        }
+        ASSERT_TRUE(quit) << "error " << error; // ends the process: the reader would wait for ever
         consumer.join();
         EXPECT_EQ(strays, 0) << "round " << round;
         for (int p = 0; p < kPosters; ++p) {
