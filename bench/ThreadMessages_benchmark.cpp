@@ -17,8 +17,11 @@
 //    quota, a spinning consumer), the bound of any queue that keeps that order, as the thread queue must;
 //  - ticket_ring_rules: that order lock-free with the thread queue's other rules as well (the exact quota, a
 //    coarse-clock stamp that never goes back, a consumer that sleeps and is woken only by a post that finds
-//    it asleep): what a lock-free design that keeps every rule of the thread queue costs.
-// The counter `refused` gives the posts a round had refused for the thread queue's quota.
+//    it asleep): what a lock-free design that keeps every rule of the thread queue costs;
+//  - timestamp_order: every rule of the thread queue with no line that all posts write, the order kept by
+//    time stamps over one buffer per producer (bench/TimestampOrder.h, which says what each rule costs).
+// The counter `refused` gives the posts a round had refused for the thread queue's quota; refused_idle, of
+// timestamp_order's, those refused while credits sat idle elsewhere (fewer than 10,000 were queued).
 //
 // Wake: the consumer sleeps in its queue's wait; every kWakeGap the benchmark's thread posts a message that
 // carries the time it was posted, and the consumer notes how long after that it had it. The iteration's time
@@ -26,6 +29,7 @@
 // late_1ms counts the messages that waited a millisecond or more (as long as a coarse clock's tick).
 #include "bench/Contention.h"
 #include "bench/ThreadCounts.h"
+#include "bench/TimestampOrder.h"
 
 #include <benchmark/benchmark.h>
 #include <concurrentqueue/blockingconcurrentqueue.h>
@@ -39,6 +43,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -260,10 +265,31 @@ private:
     DWORD m_lastTime = 0;
 };
 
+// timestamp_order with one rule in another form, to show what that rule costs: the wake-up's barrier on
+// every post (a seq_cst store) rather than membarrier on the reader's side; stamps from CLOCK_MONOTONIC
+// rather than the CPU's counter; stamps from one shared counter, the fallback where the clock is too coarse.
+struct TimestampOrderFenced : qzbench::TimestampOrder {
+    TimestampOrderFenced() : TimestampOrder(qzbench::BestStampSource(), false) {}
+};
+struct TimestampOrderMonotonic : qzbench::TimestampOrder {
+    TimestampOrderMonotonic() : TimestampOrder(qzbench::StampSource::Monotonic) {}
+};
+struct TimestampOrderSharedStamp : qzbench::TimestampOrder {
+    TimestampOrderSharedStamp() : TimestampOrder(qzbench::StampSource::Shared) {}
+};
+// And credits drawn in batches that shrink as the queue fills: refusals while credits sit idle elsewhere
+// become rare.
+struct TimestampOrderTightQuota : qzbench::TimestampOrder {
+    TimestampOrderTightQuota()
+        : TimestampOrder(qzbench::BestStampSource(), qzbench::timestamp_order_detail::CanBarrierEveryThread(),
+                         Credits::ShrinkingBatches) {}
+};
+
 template <class Queue>
 void Producers(benchmark::State& state) {
     const int producers = static_cast<int>(state.range(0));
     const long refusedBefore = qzbench::g_refusedPosts.load();
+    const long refusedIdleBefore = qzbench::g_refusedWhileIdle.load();
     for (auto _ : state) {
         bool complete = false;
         state.SetIterationTime(qzbench::MessageRound<Queue>(producers, &complete));
@@ -276,6 +302,11 @@ void Producers(benchmark::State& state) {
     state.counters["refused"] =
         benchmark::Counter(static_cast<double>(qzbench::g_refusedPosts.load() - refusedBefore),
                            benchmark::Counter::kAvgIterations);
+    if constexpr (std::is_base_of_v<qzbench::TimestampOrder, Queue>) {
+        state.counters["refused_idle"] =
+            benchmark::Counter(static_cast<double>(qzbench::g_refusedWhileIdle.load() - refusedIdleBefore),
+                               benchmark::Counter::kAvgIterations);
+    }
 }
 
 constexpr int kWakeSamples = 3000;
@@ -365,6 +396,21 @@ BENCHMARK_TEMPLATE(Producers, MoodycamelQueue<true>)->Name("Producers/moodycamel
 BENCHMARK_TEMPLATE(Producers, MoodycamelQueue<false>)->Name("Producers/moodycamel")->Apply(ThreadCounts);
 BENCHMARK_TEMPLATE(Producers, TicketRing)->Name("Producers/ticket_ring")->Apply(ThreadCounts);
 BENCHMARK_TEMPLATE(Producers, TicketRingRules)->Name("Producers/ticket_ring_rules")->Apply(ThreadCounts);
+BENCHMARK_TEMPLATE(Producers, qzbench::TimestampOrder)
+    ->Name("Producers/timestamp_order")
+    ->Apply(ThreadCounts);
+BENCHMARK_TEMPLATE(Producers, TimestampOrderFenced)
+    ->Name("Producers/timestamp_order_fenced")
+    ->Apply(ThreadCounts);
+BENCHMARK_TEMPLATE(Producers, TimestampOrderMonotonic)
+    ->Name("Producers/timestamp_order_monotonic")
+    ->Apply(ThreadCounts);
+BENCHMARK_TEMPLATE(Producers, TimestampOrderSharedStamp)
+    ->Name("Producers/timestamp_order_shared_stamp")
+    ->Apply(ThreadCounts);
+BENCHMARK_TEMPLATE(Producers, TimestampOrderTightQuota)
+    ->Name("Producers/timestamp_order_tight_quota")
+    ->Apply(ThreadCounts);
 
 // One round an iteration: its time is the round's median latency.
 void WakeRun(benchmark::internal::Benchmark* benchmark) {
@@ -375,3 +421,5 @@ BENCHMARK_TEMPLATE(Wake, qzbench::ThreadQueue)->Name("Wake/Quorvel_Zunta")->Appl
 BENCHMARK_TEMPLATE(Wake, qzbench::CondVarQueue)->Name("Wake/mutex+condvar_queue")->Apply(WakeRun);
 BENCHMARK_TEMPLATE(Wake, qzbench::BatchCondVarQueue<false>)->Name("Wake/condvar_batch")->Apply(WakeRun);
 BENCHMARK_TEMPLATE(Wake, MoodycamelQueue<false>)->Name("Wake/moodycamel")->Apply(WakeRun);
+BENCHMARK_TEMPLATE(Wake, qzbench::TimestampOrder)->Name("Wake/timestamp_order")->Apply(WakeRun);
+BENCHMARK_TEMPLATE(Wake, TimestampOrderFenced)->Name("Wake/timestamp_order_fenced")->Apply(WakeRun);

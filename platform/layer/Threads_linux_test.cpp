@@ -17,6 +17,7 @@
 #include <thread>
 #include <time.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -597,6 +598,88 @@ TEST(LayerMessages, QueueHoldsTenThousandMessages) {
         EXPECT_TRUE(PostThreadMessageA(self, WM_USER, 0, 0));
         EXPECT_FALSE(PostThreadMessageA(self, WM_USER, 0, 0));
     }).join();
+}
+
+struct Poster {
+    DWORD reader = 0;
+    LPARAM index = 0;
+    std::atomic<long> accepted{0}; // posts known to have returned TRUE
+};
+
+// Posts numbered messages to the reader as fast as the quota lets it, until it is ended.
+unsigned int WINAPI PostToReader(void* p) {
+    auto* poster = static_cast<Poster*>(p);
+    for (long next = 0;;) {
+        if (PostThreadMessageA(poster->reader, WM_USER, static_cast<WPARAM>(next), poster->index)) {
+            poster->accepted.store(++next);
+        }
+    }
+}
+
+// Threads ended by force while they post to a reader leave its queue whole: of each poster, the reader takes
+// the messages 0, 1, 2, ... once each, as many as its posts returned or one more (the post it was ended in,
+// if that one had queued its message), and the queue still takes the posts of everyone else.
+TEST(LayerMessages, PostersEndedByForceLeaveNothingHalfDone) {
+#if defined(QZ_TEST_UNDER_EMULATOR) || defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    constexpr int kRounds = 10;
+#else
+    constexpr int kRounds = 40;
+#endif
+    constexpr int kPosters = 4;
+    const LONG live = QzLiveKernelObjects();
+    for (int round = 0; round < kRounds; ++round) {
+        std::atomic<DWORD> reader{0};
+        std::vector<long> taken(kPosters, 0);
+        long strays = 0;
+        std::thread consumer([&] {
+            MSG msg;
+            PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+            reader = GetCurrentThreadId();
+            while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+                const size_t poster = static_cast<size_t>(msg.lParam);
+                if (poster >= taken.size() || msg.wParam != static_cast<WPARAM>(taken[poster]++)) {
+                    ++strays;
+                }
+            }
+        });
+        while (reader == 0) {
+            std::this_thread::yield();
+        }
+        Poster posters[kPosters];
+        HANDLE threads[kPosters];
+        for (int p = 0; p < kPosters; ++p) {
+            posters[p].reader = reader;
+            posters[p].index = p;
+            unsigned id = 0;
+            threads[p] =
+                reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, PostToReader, &posters[p], 0, &id));
+            ASSERT_NE(threads[p], nullptr);
+        }
+        // Each is ended at another moment: some before their first post, some with the queue at its quota.
+        for (int p = 0; p < kPosters; ++p) {
+            std::this_thread::sleep_for(std::chrono::microseconds((round * 37 + p * 211) % 1500));
+            ASSERT_TRUE(TerminateThread(threads[p], 9));
+            ASSERT_EQ(WaitForSingleObject(threads[p], 0), WAIT_OBJECT_0);
+            CloseHandle(threads[p]);
+        }
+        // The posters may have left the queue at its quota: the reader makes room.
+        BOOL quit = FALSE;
+        DWORD error = 0;
+        while (!(quit = PostThreadMessageA(reader, WM_QUIT, 0, 0)) &&
+               (error = GetLastError()) == ERROR_NOT_ENOUGH_QUOTA) {
+            std::this_thread::yield();
+        }
+        ASSERT_TRUE(quit) << "error " << error; // ends the process: the reader would wait for ever
+        consumer.join();
+        EXPECT_EQ(strays, 0) << "round " << round;
+        for (int p = 0; p < kPosters; ++p) {
+            const long accepted = posters[p].accepted.load();
+            EXPECT_TRUE(taken[p] == accepted || taken[p] == accepted + 1)
+                << "round " << round << ", poster " << p << ": " << taken[p] << " taken, " << accepted
+                << " accepted";
+        }
+    }
+    WaitForLiveObjects(live);
 }
 
 TEST(LayerMessages, QueueOfAThreadNotStartedByTheLayerGoesWithIt) {

@@ -1,6 +1,7 @@
 // The thread, event, critical-section and message calls that the library relies on, the same cases on both
 // targets: against the real kernel on Windows, against the project's own layer on Linux.
 #include "Quorvel_Zunta/platform/win32.h"
+#include "tests/support/MessageChains.h"
 
 #include <gtest/gtest.h>
 
@@ -477,6 +478,72 @@ TEST(Messages, APostAfterAnotherThreadsPostIsTakenAfterIt) {
     EXPECT_FALSE(refused);
     EXPECT_TRUE(inTurnOrder) << "message " << taken << " out of turn";
     EXPECT_EQ(taken, kTurns);
+}
+
+// The chains' channel (tests/support/MessageChains.h) over the thread queue of the reader's thread.
+class ThreadQueueChannel {
+public:
+    void Open() {
+        MSG msg;
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        m_reader.store(GetCurrentThreadId());
+    }
+    void WaitOpen() {
+        while (m_reader.load() == 0) {
+            std::this_thread::yield();
+        }
+    }
+    bool Take(WPARAM* value) {
+        MSG msg;
+        if (GetMessageA(&msg, nullptr, 0, 0) <= 0) {
+            return false;
+        }
+        *value = msg.wParam;
+        return true;
+    }
+    void Quit() { PostThreadMessageA(m_reader.load(), WM_QUIT, 0, 0); }
+    class Sender {
+    public:
+        explicit Sender(ThreadQueueChannel& channel) : m_reader(channel.m_reader.load()) {}
+        bool Post(WPARAM value) {
+            while (!PostThreadMessageA(m_reader, WM_USER, value, 0)) {
+                if (GetLastError() != ERROR_NOT_ENOUGH_QUOTA) {
+                    return false;
+                }
+                std::this_thread::yield();
+            }
+            return true;
+        }
+
+    private:
+        DWORD m_reader;
+    };
+
+private:
+    std::atomic<DWORD> m_reader{0};
+};
+
+// The order across threads under random schedules: chains of posts, each handed from thread to thread, come
+// out each in its order, and every message once; also from 64 threads at once.
+TEST(Messages, ChainsOfPostsHandedBetweenThreadsComeOutInOrder) {
+#if defined(QZ_TEST_UNDER_EMULATOR) || defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    constexpr int kScale = 5; // every call is many times slower there
+#else
+    constexpr int kScale = 1;
+#endif
+    const qztest::ChainPlan plans[] = {
+        {8, 48, 400 / kScale, 1}, {8, 48, 400 / kScale, 2}, {64, 64, 80 / kScale, 3}};
+    for (const qztest::ChainPlan& plan : plans) {
+        SCOPED_TRACE(testing::Message() << plan.threads << " threads, seed " << plan.seed);
+        ThreadQueueChannel channel;
+        const qztest::ChainOutcome outcome = qztest::RunChains(channel, plan);
+        EXPECT_EQ(outcome.refused, 0);
+        EXPECT_EQ(outcome.taken, static_cast<long>(plan.chains) * plan.hops);
+        EXPECT_EQ(outcome.outOfOrder, 0);
+        EXPECT_EQ(outcome.duplicated, 0);
+        EXPECT_EQ(outcome.missing, 0);
+        EXPECT_TRUE(outcome.endLast);
+    }
 }
 
 TEST(CriticalSections, RecursiveAndOwnedPerThread) {
