@@ -42,8 +42,9 @@
 // and one under taskset -c 0,1, each five repetitions interleaved, on a machine that other jobs shared (so
 // the runs differ). Figures are the median over a run's repetitions of moodycamel's time / this one's
 // (above 1, faster than moodycamel); the variants change one rule's form (ThreadMessages_benchmark.cpp).
-//  - Every rule, as here: at 1-4 producers 1.4-2.8 in every run; at 5-15, 1.1-2.0 in two runs and 0.83-1.17
-//    in the third. On 2 CPUs 1.1-1.7 at 1-4 producers, 0.54-0.86 at 5-15.
+//  - Every rule, as here: on the shared machine at 1-4 producers 1.4-2.8 in every run; at 5-15, 1.1-2.0 in
+//    two runs and 0.83-1.17 in the third. On 2 CPUs 1.1-1.7 at 1-4 producers, 0.54-0.86 at 5-15. (On the
+//    machine idle: bench/README.md.)
 //  - The order costs the stamp (rdtscp takes 17 ns on this machine's virtual CPUs, CLOCK_MONOTONIC 21 ns:
 //    _monotonic is within the noise of this form), two passes before a message is taken, and the reader's
 //    merge: with many producers the reader is the bound and the queue runs at its quota. Stamps from one
